@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+namespace lumidex {
+
+// How a card matches a list of search words. The declaration order is the
+// search ranking: a higher value sorts first, so title matches lead.
+enum class MatchType {
+    miss,
+    contentOnly,
+    titleAndContent,
+    titleOnly,
+};
+
+// "MatchType." followed by the value's name.
+QString toString(MatchType type);
+
+} // namespace lumidex
+
+Q_DECLARE_METATYPE(lumidex::MatchType)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "MetaCard.h"
+
+#include <QSharedData>
+
+namespace lumidex {
+
+// The shared state behind MetaCard; only the model's own sources include this.
+class MetaCardData : public QSharedData {
+public:
+    QString id;
+    QString title;
+    QString content;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> updatedAt;
+    QStringList tags;
+    QList<MetaCard> from;
+    QList<MetaCard> references;
+    QList<MetaCard> referenced;
+    QList<MetaCard> to;
+};
+
+} // namespace lumidex
