@@ -79,6 +79,11 @@ void Statement::execute() {
     }
 }
 
+void Statement::reset() {
+    sqlite3_reset(m_handle);
+    sqlite3_clear_bindings(m_handle);
+}
+
 int Statement::columnCount() const {
     return sqlite3_column_count(m_handle);
 }

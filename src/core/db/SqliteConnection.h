@@ -39,6 +39,8 @@ public:
     bool step();
     // Runs a statement that yields no rows.
     void execute();
+    // Makes the statement ready to run again with new bindings.
+    void reset();
 
     int columnCount() const;
     QString columnName(int column) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFlags>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -26,3 +27,5 @@ QString tableName(Table table);
 QStringList tableNames(TableSet tables);
 
 }  // namespace lumidex
+
+Q_DECLARE_METATYPE(lumidex::TableSet)

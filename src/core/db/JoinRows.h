@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Rows.h"
+
+#include <QString>
+
+namespace lumidex {
+
+// Identifier and title of a card as read through a join alias.
+struct CardIdTitle {
+    QString id;
+    QString title;
+    bool operator==(const CardIdTitle&) const = default;
+};
+
+// One parent link: aliases "child" and "parent" of meta_card_rows.
+struct EdgeJoinRow {
+    CardIdTitle child;
+    CardIdTitle parent;
+    bool operator==(const EdgeJoinRow&) const = default;
+};
+
+// One reference: "referenced" holds the reference in its content, "reference"
+// is the card referred to.
+struct ReferenceJoinRow {
+    CardIdTitle referenced;
+    CardIdTitle reference;
+    bool operator==(const ReferenceJoinRow&) const = default;
+};
+
+struct MetaCardTagJoinRow {
+    MetaCardTagRow metaCardTag;
+    TagRow tag;
+};
+
+// Narrow results of the fixed statements.
+struct ListTagsByFuzzyNameResult {
+    QString id;
+    QString name;
+};
+struct ListTagWithMetaCardCountsResult {
+    QString tagId;
+    int count = 0;
+};
+struct ListMetaCardsByTitlesResult {
+    QString id;
+    QString title;
+};
+struct ListMetaCardsByFuzzyNameResult {
+    QString id;
+    QString title;
+};
+struct ListProjectsWithMetaCardCountsResult {
+    QString projectId;
+    int count = 0;
+};
+
+}  // namespace lumidex

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "DatabaseWorker.h"
+#include "DbSession.h"
+#include "Table.h"
+#include "WatchSubscription.h"
+#include "core/util/Logger.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+#include <QThread>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace lumidex {
+
+// The application's database. The connection lives on one worker thread that
+// runs statements in the order they were issued; callers get results through
+// QFutures (or, for watched reads, callbacks on their own thread) and never
+// wait for the disk. The file is opened, and its schema created or upgraded,
+// when the first statement runs.
+class MyDatabase : public QObject {
+    Q_OBJECT
+public:
+    // An empty path means the application's own database file.
+    explicit MyDatabase(const QString& path = {}, QObject* parent = nullptr);
+    ~MyDatabase() override;
+
+    // The process-wide database over the application's file.
+    static MyDatabase& instance();
+
+    QString path() const { return m_path; }
+    QThread* workerThread() const { return m_thread; }
+
+    // Runs `body(DbSession&)` on the database thread; the future carries its
+    // result or its exception.
+    template <class F>
+    auto run(F body) -> QFuture<std::invoke_result_t<F, DbSession&>>;
+
+    // The same as one transaction: everything commits together or nothing does.
+    template <class F>
+    auto transaction(F body) -> QFuture<std::invoke_result_t<F, DbSession&>> {
+        return run([body](DbSession& session) mutable {
+            return session.transaction([&] { return body(session); });
+        });
+    }
+
+    // Runs `query` now and again after every committed change to one of
+    // `tables`; each result goes to `onResult` on `context`'s thread. Results
+    // arrive in the order the reads ran, so the last one delivered is the newest.
+    template <class Query, class OnResult>
+    WatchSubscription watch(TableSet tables, Query query, QObject* context, OnResult onResult,
+                            std::function<void(const QString&)> onError = {});
+
+    // Tells the watched reads over `tables` that their data changed behind
+    // the named statements' back (after a restore).
+    void notifyTablesChanged(TableSet tables);
+
+    // Queued writes: issued in order with everything else, but nobody waits
+    // for them and a failure is only logged.
+    void updateMetaCardRowUpdatedAt(const QString& id, const QDateTime& time);
+    void updateTagRowUpdatedAt(const QString& name, const QDateTime& time);
+    void updateTagRowName(const QString& oldName, const QString& newName, const QDateTime& time);
+
+    QFuture<void> vacuum();
+    // Writes a consistent copy of the database to `path`, between statements.
+    QFuture<void> snapshotTo(const QString& path);
+    // Replaces the whole content by the database file at `sourcePath` (online
+    // backup API, no mixing of old and new pages), upgrades it, and signals
+    // the card, project, tag, edge and membership tables.
+    QFuture<void> restoreFrom(const QString& sourcePath);
+    // Completes when every statement issued before it has run.
+    QFuture<void> barrier();
+
+signals:
+    // Emitted on the owner's thread after every committed change.
+    void tablesChanged(lumidex::TableSet tables);
+
+private:
+    void post(std::function<void(DatabaseWorker&)> task);
+    void fireAndForget(const QString& name, std::function<void(DbSession&)> write);
+
+    QString m_path;
+    QThread* m_thread;
+    DatabaseWorker* m_worker;
+    std::atomic<quint64> m_nextWatchId{1};
+};
+
+template <class F>
+auto MyDatabase::run(F body) -> QFuture<std::invoke_result_t<F, DbSession&>> {
+    using R = std::invoke_result_t<F, DbSession&>;
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    post([promise, body](DatabaseWorker& worker) mutable {
+        try {
+            DbSession& session = worker.session();
+            if constexpr (std::is_void_v<R>) {
+                body(session);
+            } else {
+                promise->addResult(body(session));
+            }
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+template <class Query, class OnResult>
+WatchSubscription MyDatabase::watch(TableSet tables, Query query, QObject* context,
+                                    OnResult onResult,
+                                    std::function<void(const QString&)> onError) {
+    using R = std::invoke_result_t<Query, DbSession&>;
+    const quint64 id = m_nextWatchId++;
+    auto alive = std::make_shared<std::atomic_bool>(true);
+    QPointer<QObject> receiver(context);
+    auto rerun = [alive, receiver, query, onResult, onError](DatabaseWorker& worker) {
+        if (!alive->load())
+            return;
+        try {
+            R result = query(worker.session());
+            if (!receiver)
+                return;
+            QMetaObject::invokeMethod(
+                receiver.data(),
+                [alive, onResult, result = std::move(result)]() mutable {
+                    if (alive->load())
+                        onResult(std::move(result));
+                },
+                Qt::QueuedConnection);
+        } catch (const std::exception& error) {
+            const QString message = QString::fromUtf8(error.what());
+            logger().error(QStringLiteral("watched read failed"), {{"error", message}});
+            if (onError && receiver) {
+                QMetaObject::invokeMethod(
+                    receiver.data(),
+                    [alive, onError, message] {
+                        if (alive->load())
+                            onError(message);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+    };
+    post([id, tables, rerun](DatabaseWorker& worker) {
+        worker.addWatch(id, tables, rerun);
+        rerun(worker);
+    });
+    QPointer<MyDatabase> self(this);
+    return WatchSubscription(alive, [self, id] {
+        if (self)
+            self->post([id](DatabaseWorker& worker) { worker.removeWatch(id); });
+    });
+}
+
+}  // namespace lumidex
