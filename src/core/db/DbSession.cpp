@@ -109,17 +109,6 @@ void DbSession::insert(Table table, const ColumnValues& given, ConflictMode mode
     recordChanges(table);
 }
 
-template <class Row>
-QList<Row> DbSession::selectRows(const QString& sql, const std::function<void(Statement&)>& bind) {
-    Statement statement = m_connection.prepare(sql);
-    if (bind)
-        bind(statement);
-    QList<Row> rows;
-    while (statement.step())
-        rows.append(Row::fromStatement(statement));
-    return rows;
-}
-
 bool DbSession::selectExists(const QString& sql, const std::function<void(Statement&)>& bind) {
     Statement statement = m_connection.prepare(sql);
     bind(statement);

@@ -135,6 +135,17 @@ public:
 
 namespace lumidex {
 
+template <class Row>
+QList<Row> DbSession::selectRows(const QString& sql, const std::function<void(Statement&)>& bind) {
+    Statement statement = m_connection.prepare(sql);
+    if (bind)
+        bind(statement);
+    QList<Row> rows;
+    while (statement.step())
+        rows.append(Row::fromStatement(statement));
+    return rows;
+}
+
 template <class F>
 auto DbSession::transaction(F&& body) -> decltype(body()) {
     const TableSet before = m_changes;
