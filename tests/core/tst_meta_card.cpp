@@ -42,14 +42,14 @@ QStringList idsOf(const QList<MetaCard>& cards) {
     return ids;
 }
 
-}  // namespace
+} // namespace
 
 namespace lumidex {
 // Readable QCOMPARE failures.
 char* toString(const MetaCard& card) {
     return qstrdup(card.toString().toUtf8().constData());
 }
-}  // namespace lumidex
+} // namespace lumidex
 
 class TestMetaCard : public QObject {
     Q_OBJECT
@@ -127,22 +127,24 @@ void TestMetaCard::tagEdits_data() {
     QTest::addColumn<QStringList>("after");
 
     const QString x = QStringLiteral("x");
-    QTest::newRow("add trims") << QStringList{} << true << QStringLiteral("  x \t") << QStringList{x};
-    QTest::newRow("add present") << QStringList{x} << true << QStringLiteral(" x ") << QStringList{x};
+    QTest::newRow("add trims") << QStringList{} << true << QStringLiteral("  x \t")
+                               << QStringList{x};
+    QTest::newRow("add present") << QStringList{x} << true << QStringLiteral(" x ")
+                                 << QStringList{x};
     QTest::newRow("add blanks") << QStringList{x} << true << QStringLiteral("   ")
                                 << QStringList{x};
     QTest::newRow("add empty") << QStringList{} << true << QString() << QStringList{};
-    QTest::newRow("add other case") << QStringList{x} << true << QStringLiteral("X")
-                                    << QStringList{x, QStringLiteral("X")};
+    QTest::newRow("add other case")
+        << QStringList{x} << true << QStringLiteral("X") << QStringList{x, QStringLiteral("X")};
     QTest::newRow("add appends") << QStringList{QStringLiteral("b")} << true << QStringLiteral("a")
                                  << QStringList{QStringLiteral("b"), QStringLiteral("a")};
     QTest::newRow("remove first only")
         << QStringList{QStringLiteral("a"), x, QStringLiteral("b"), x} << false
         << QStringLiteral(" x ") << QStringList{QStringLiteral("a"), QStringLiteral("b"), x};
-    QTest::newRow("remove absent") << QStringList{x} << false << QStringLiteral("y")
-                                   << QStringList{x};
-    QTest::newRow("remove is case-sensitive") << QStringList{x} << false << QStringLiteral("X")
-                                              << QStringList{x};
+    QTest::newRow("remove absent")
+        << QStringList{x} << false << QStringLiteral("y") << QStringList{x};
+    QTest::newRow("remove is case-sensitive")
+        << QStringList{x} << false << QStringLiteral("X") << QStringList{x};
 }
 
 void TestMetaCard::tagEdits() {
@@ -210,20 +212,23 @@ void TestMetaCard::equalityCoversEveryField_data() {
         return card;
     };
     QTest::newRow("same values") << fullCard() << true;
-    QTest::newRow("same instant in UTC") << with([](MetaCard& c) {
-        c.setCreatedAt(c.createdAt()->toUTC());
-    }) << true;
+    QTest::newRow("same instant in UTC")
+        << with([](MetaCard& c) { c.setCreatedAt(c.createdAt()->toUTC()); }) << true;
     QTest::newRow("id") << with([](MetaCard& c) {
-        c = MetaCard({.id = QStringLiteral("other"), .title = c.title(), .content = c.content(),
-                      .createdAt = c.createdAt(), .updatedAt = c.updatedAt(), .tags = c.tags(),
-                      .from = c.from(), .references = c.references(),
-                      .referenced = c.referenced(), .to = c.to()});
+        c = MetaCard({.id = QStringLiteral("other"),
+                      .title = c.title(),
+                      .content = c.content(),
+                      .createdAt = c.createdAt(),
+                      .updatedAt = c.updatedAt(),
+                      .tags = c.tags(),
+                      .from = c.from(),
+                      .references = c.references(),
+                      .referenced = c.referenced(),
+                      .to = c.to()});
     }) << false;
-    QTest::newRow("title") << with([](MetaCard& c) { c.setTitle(QStringLiteral("T2")); })
-                           << false;
+    QTest::newRow("title") << with([](MetaCard& c) { c.setTitle(QStringLiteral("T2")); }) << false;
     QTest::newRow("content") << with([](MetaCard& c) { c.setContent(QString()); }) << false;
-    QTest::newRow("createdAt") << with([](MetaCard& c) { c.setCreatedAt(std::nullopt); })
-                               << false;
+    QTest::newRow("createdAt") << with([](MetaCard& c) { c.setCreatedAt(std::nullopt); }) << false;
     QTest::newRow("updatedAt ms") << with([](MetaCard& c) {
         c.setUpdatedAt(c.updatedAt()->addMSecs(1));
     }) << false;
@@ -269,10 +274,10 @@ void TestMetaCard::fromRowTakesRowFieldsAndGivenLists() {
     QCOMPARE(plain.updatedAt(), row.updatedAt);
     QVERIFY(plain.tags().isEmpty() && plain.from().isEmpty() && plain.to().isEmpty());
 
-    const MetaCard linked = MetaCard::fromRow(
-        row, {.tags = {QStringLiteral("t")},
-              .from = {link(QStringLiteral("p"), QStringLiteral("P"))},
-              .to = {link(QStringLiteral("c"), QStringLiteral("C"))}});
+    const MetaCard linked =
+        MetaCard::fromRow(row, {.tags = {QStringLiteral("t")},
+                                .from = {link(QStringLiteral("p"), QStringLiteral("P"))},
+                                .to = {link(QStringLiteral("c"), QStringLiteral("C"))}});
     QCOMPARE(linked.tags(), QStringList{QStringLiteral("t")});
     QCOMPARE(linked.fromIds(), QStringList{QStringLiteral("p")});
     QVERIFY(linked.references().isEmpty() && linked.referenced().isEmpty());
@@ -351,7 +356,8 @@ void TestMetaCard::fromJsonReadsMissingKeysAsEmpty() {
 
     const QJsonObject partial{
         {QStringLiteral("title"), QStringLiteral("Only a title")},
-        {QStringLiteral("to"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("c")}}}},
+        {QStringLiteral("to"),
+         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("c")}}}},
     };
     const MetaCard card = MetaCard::fromJson(partial);
     QVERIFY(isValidId(card.id()));
@@ -362,7 +368,7 @@ void TestMetaCard::fromJsonReadsMissingKeysAsEmpty() {
 
 void TestMetaCard::fromJsonDates_data() {
     QTest::addColumn<QJsonValue>("value");
-    QTest::addColumn<QDateTime>("expected");  // invalid: absent
+    QTest::addColumn<QDateTime>("expected"); // invalid: absent
 
     QTest::newRow("milliseconds") << QJsonValue(QStringLiteral("2023-05-06T12:34:56.789"))
                                   << local(2023, 5, 6, 12, 34, 56, 789);
@@ -437,7 +443,7 @@ void TestMetaCard::toMetaCardRow() {
 
 void TestMetaCard::toDeletedMetaCardRow_data() {
     QTest::addColumn<QStringList>("tags");
-    QTest::addColumn<QString>("stored");  // null: absent
+    QTest::addColumn<QString>("stored"); // null: absent
 
     QTest::newRow("no tags") << QStringList{} << QString();
     QTest::newRow("two tags") << QStringList{QStringLiteral("x"), QStringLiteral("y")}
@@ -490,25 +496,25 @@ void TestMetaCard::referenceTitles_data() {
     QTest::addColumn<QStringList>("titles");
 
     QTest::newRow("third closes on next line")
-        << QStringLiteral("See [[One]] and [[Two]], then [[Three\n]] later") << QStringList{
-               QStringLiteral("One"), QStringLiteral("Two")};
+        << QStringLiteral("See [[One]] and [[Two]], then [[Three\n]] later")
+        << QStringList{QStringLiteral("One"), QStringLiteral("Two")};
     QTest::newRow("empty pair") << QStringLiteral("[[]]") << QStringList{QString()};
-    QTest::newRow("shortest match") << QStringLiteral("[[a]] b]]") << QStringList{
-                                           QStringLiteral("a")};
-    QTest::newRow("third bracket belongs to title") << QStringLiteral("[[[a]]")
-                                                    << QStringList{QStringLiteral("[a")};
-    QTest::newRow("extra closing bracket") << QStringLiteral("[[a]]]") << QStringList{
-                                                  QStringLiteral("a")};
-    QTest::newRow("nested opening") << QStringLiteral("[[a [[b]]") << QStringList{
-                                           QStringLiteral("a [[b")};
+    QTest::newRow("shortest match")
+        << QStringLiteral("[[a]] b]]") << QStringList{QStringLiteral("a")};
+    QTest::newRow("third bracket belongs to title")
+        << QStringLiteral("[[[a]]") << QStringList{QStringLiteral("[a")};
+    QTest::newRow("extra closing bracket")
+        << QStringLiteral("[[a]]]") << QStringList{QStringLiteral("a")};
+    QTest::newRow("nested opening")
+        << QStringLiteral("[[a [[b]]") << QStringList{QStringLiteral("a [[b")};
     QTest::newRow("unclosed then closed on next line")
         << QStringLiteral("[[open\n[[closed]]") << QStringList{QStringLiteral("closed")};
-    QTest::newRow("carriage return") << QStringLiteral("[[a\r]] [[b]]") << QStringList{
-                                            QStringLiteral("b")};
+    QTest::newRow("carriage return")
+        << QStringLiteral("[[a\r]] [[b]]") << QStringList{QStringLiteral("b")};
     QTest::newRow("line separator") << QStringLiteral("[[a\u2028]]") << QStringList{};
     QTest::newRow("paragraph separator") << QStringLiteral("[[a\u2029]]") << QStringList{};
-    QTest::newRow("tab and unicode inside") << QStringLiteral("[[a\tb 标题 😀]]") << QStringList{
-                                                   QStringLiteral("a\tb 标题 😀")};
+    QTest::newRow("tab and unicode inside")
+        << QStringLiteral("[[a\tb 标题 😀]]") << QStringList{QStringLiteral("a\tb 标题 😀")};
     QTest::newRow("adjacent") << QStringLiteral("[[a]][[b]]")
                               << QStringList{QStringLiteral("a"), QStringLiteral("b")};
     QTest::newRow("closing before opening") << QStringLiteral("]] [[") << QStringList{};
