@@ -7,13 +7,27 @@ AstNode::AstNode(int start, int end, QString text)
 
 AstNode::~AstNode() = default;
 
-QString AstNode::kindName() const { return QStringLiteral("AstNode"); }
-QString TextNode::kindName() const { return QStringLiteral("TextNode"); }
-QString ListDotNode::kindName() const { return QStringLiteral("ListDotNode"); }
-QString BoldNode::kindName() const { return QStringLiteral("BoldNode"); }
-QString ItalicNode::kindName() const { return QStringLiteral("ItalicNode"); }
-QString ReferenceNode::kindName() const { return QStringLiteral("ReferenceNode"); }
-QString LatexNode::kindName() const { return QStringLiteral("LatexNode"); }
+QString AstNode::kindName() const {
+    return QStringLiteral("AstNode");
+}
+QString TextNode::kindName() const {
+    return QStringLiteral("TextNode");
+}
+QString ListDotNode::kindName() const {
+    return QStringLiteral("ListDotNode");
+}
+QString BoldNode::kindName() const {
+    return QStringLiteral("BoldNode");
+}
+QString ItalicNode::kindName() const {
+    return QStringLiteral("ItalicNode");
+}
+QString ReferenceNode::kindName() const {
+    return QStringLiteral("ReferenceNode");
+}
+QString LatexNode::kindName() const {
+    return QStringLiteral("LatexNode");
+}
 
 AstNode* AstNode::addChild(std::unique_ptr<AstNode> child) {
     m_children.push_back(std::move(child));
@@ -45,4 +59,4 @@ void AstNode::appendTextForm(QString& out) const {
     out += QLatin1Char('}');
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -106,4 +106,4 @@ private:
     bool m_isDisplay;
 };
 
-}  // namespace lumidex
+} // namespace lumidex

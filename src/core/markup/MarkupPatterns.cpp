@@ -53,8 +53,8 @@ int PatternScanner::matchDelimited(int pos, Memo& closer, char16_t open, int ope
     if (!hasRun(pos, open, openLen))
         return -1;
     const int contentStart = pos + openLen;
-    const int closeAt =
-        nextMatch(closer, contentStart + minContent, [&](int i) { return hasRun(i, close, closeLen); });
+    const int closeAt = nextMatch(closer, contentStart + minContent,
+                                  [&](int i) { return hasRun(i, close, closeLen); });
     if (closeAt >= m_size)
         return -1;
     if (!dotAll && nextLineTerminator(contentStart) < closeAt)
@@ -82,4 +82,4 @@ int PatternScanner::matchLatex(int pos) const {
     return matchDelimited(pos, m_dollars, u'$', 2, u'$', 2, 0, true);
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -23,11 +23,11 @@ struct ReferenceText {
     static constexpr QStringView pattern = u"\\[\\[.*?\\]\\]";
 };
 namespace markup_patterns {
-inline constexpr QStringView latex = u"\\$\\$.*?\\$\\$";   // dotAll
+inline constexpr QStringView latex = u"\\$\\$.*?\\$\\$"; // dotAll
 inline constexpr QStringView textRun = u"[^* \\[\\]\\n\\$]+";
 inline constexpr QStringView boldMarker = u"\\*\\*";
 inline constexpr QStringView italicMarker = u"\\*";
-}  // namespace markup_patterns
+} // namespace markup_patterns
 
 // ECMAScript line terminators: what "." does not match.
 constexpr bool isLineTerminator(char16_t c) {
@@ -40,8 +40,8 @@ constexpr bool isEcmaSpace(char16_t c) {
         return c == 0x20 || (c >= 0x09 && c <= 0x0D);
     if (c < 0xA0)
         return false;
-    return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 // Anchored matching of the markup patterns over one source. Each match function
@@ -64,7 +64,7 @@ public:
     int matchBold(int pos) const;
     int matchItalic(int pos) const;
     int matchReference(int pos) const;
-    int matchLatex(int pos) const;   // dotAll: may span lines
+    int matchLatex(int pos) const; // dotAll: may span lines
 
     // True when [from, to) neither begins nor ends with a blank (U+0020).
     bool isUnpadded(int from, int to) const {
@@ -94,4 +94,4 @@ private:
     mutable Memo m_lineTerminator;
 };
 
-}  // namespace lumidex
+} // namespace lumidex

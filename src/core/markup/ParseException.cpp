@@ -9,4 +9,4 @@ ParseException::ParseException(QString pattern, QString remained)
     m_utf8 = m_message.toUtf8();
 }
 
-}  // namespace lumidex
+} // namespace lumidex

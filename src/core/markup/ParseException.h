@@ -25,4 +25,4 @@ private:
     QByteArray m_utf8;
 };
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -11,7 +11,7 @@ constexpr bool mayOpenElement(char16_t c) {
     return c == u'*' || c == u'[' || c == u'$' || c == u'\n';
 }
 
-}  // namespace
+} // namespace
 
 TextParser::TextParser(QString source) : m_source(std::move(source)), m_scanner(m_source) {}
 
@@ -188,4 +188,4 @@ void TextParser::expect(char16_t marker, int count, QStringView pattern) {
     m_position += count;
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -46,4 +46,4 @@ private:
     int m_position = 0;
 };
 
-}  // namespace lumidex
+} // namespace lumidex
