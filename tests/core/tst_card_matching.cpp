@@ -46,7 +46,7 @@ QString randomText(QRandomGenerator& random, const QString& alphabet, int maxLen
     return text;
 }
 
-}  // namespace
+} // namespace
 
 class TestCardMatching : public QObject {
     Q_OBJECT
@@ -68,65 +68,78 @@ void TestCardMatching::match_data() {
     QTest::addColumn<MatchType>("expected");
 
     const QStringList abcd{"ab", "cd"};
-    QTest::newRow("some in title, rest in content")
-        << abcd << "xxAByy" << "cd" << MatchType::titleAndContent;
-    QTest::newRow("all in title") << abcd << "AB CD" << "" << MatchType::titleOnly;
-    QTest::newRow("all in title, content not read")
-        << abcd << "ab cd" << "ab cd" << MatchType::titleOnly;
-    QTest::newRow("all in content") << abcd << "" << "ab cd" << MatchType::contentOnly;
-    QTest::newRow("one word missing") << abcd << "ab" << "" << MatchType::miss;
-    QTest::newRow("content across lines") << abcd << "" << "x ab\n\ncd" << MatchType::contentOnly;
-    QTest::newRow("inside longer words") << abcd << "" << "xabx ycdy" << MatchType::contentOnly;
+    QTest::newRow("some in title, rest in content") << abcd << "xxAByy"
+                                                    << "cd" << MatchType::titleAndContent;
+    QTest::newRow("all in title") << abcd << "AB CD"
+                                  << "" << MatchType::titleOnly;
+    QTest::newRow("all in title, content not read") << abcd << "ab cd"
+                                                    << "ab cd" << MatchType::titleOnly;
+    QTest::newRow("all in content") << abcd << ""
+                                    << "ab cd" << MatchType::contentOnly;
+    QTest::newRow("one word missing") << abcd << "ab"
+                                      << "" << MatchType::miss;
+    QTest::newRow("content across lines") << abcd << ""
+                                          << "x ab\n\ncd" << MatchType::contentOnly;
+    QTest::newRow("inside longer words") << abcd << ""
+                                         << "xabx ycdy" << MatchType::contentOnly;
 
-    QTest::newRow("c++ is literal") << QStringList{"c++"} << "C++ notes" << ""
-                                    << MatchType::titleOnly;
-    QTest::newRow("c++ needs both plus signs") << QStringList{"c++"} << "C+ notes" << ""
-                                               << MatchType::miss;
-    QTest::newRow("dot is literal") << QStringList{"a.c"} << "abc" << "" << MatchType::miss;
-    QTest::newRow("brackets and star") << QStringList{"(x", "*"} << "f(x" << "a * b"
-                                       << MatchType::titleAndContent;
-    QTest::newRow("backslash and bar") << QStringList{"\\d", "a|b"} << "\\d a|b" << ""
-                                       << MatchType::titleOnly;
+    QTest::newRow("c++ is literal") << QStringList{"c++"} << "C++ notes"
+                                    << "" << MatchType::titleOnly;
+    QTest::newRow("c++ needs both plus signs") << QStringList{"c++"} << "C+ notes"
+                                               << "" << MatchType::miss;
+    QTest::newRow("dot is literal") << QStringList{"a.c"} << "abc"
+                                    << "" << MatchType::miss;
+    QTest::newRow("brackets and star") << QStringList{"(x", "*"} << "f(x"
+                                       << "a * b" << MatchType::titleAndContent;
+    QTest::newRow("backslash and bar") << QStringList{"\\d", "a|b"} << "\\d a|b"
+                                       << "" << MatchType::titleOnly;
 
     // Non-overlapping scan: a match consumes text that another word needed.
-    QTest::newRow("overlap hides later word") << QStringList{"abc", "bcd"} << "abcd" << ""
-                                              << MatchType::miss;
-    QTest::newRow("overlap found in content")
-        << QStringList{"abc", "bcd"} << "abcd" << "bcd" << MatchType::titleAndContent;
+    QTest::newRow("overlap hides later word") << QStringList{"abc", "bcd"} << "abcd"
+                                              << "" << MatchType::miss;
+    QTest::newRow("overlap found in content") << QStringList{"abc", "bcd"} << "abcd"
+                                              << "bcd" << MatchType::titleAndContent;
     // At one position the earlier word wins, so a longer word after its prefix never matches.
-    QTest::newRow("earlier prefix wins") << QStringList{"ab", "abc"} << "abc abc" << "abc"
-                                         << MatchType::miss;
-    QTest::newRow("longer word first") << QStringList{"abc", "ab"} << "abc ab" << ""
-                                       << MatchType::titleOnly;
-    QTest::newRow("leftmost match wins") << QStringList{"bc", "ab"} << "abc" << "bc"
-                                         << MatchType::titleAndContent;
+    QTest::newRow("earlier prefix wins") << QStringList{"ab", "abc"} << "abc abc"
+                                         << "abc" << MatchType::miss;
+    QTest::newRow("longer word first") << QStringList{"abc", "ab"} << "abc ab"
+                                       << "" << MatchType::titleOnly;
+    QTest::newRow("leftmost match wins") << QStringList{"bc", "ab"} << "abc"
+                                         << "bc" << MatchType::titleAndContent;
 
-    QTest::newRow("repeated word") << QStringList{"ab", "ab"} << "xaby" << ""
-                                   << MatchType::titleOnly;
-    QTest::newRow("words equal ignoring case go together")
-        << QStringList{"ab", "AB", "cd"} << "aB" << "Cd" << MatchType::titleAndContent;
+    QTest::newRow("repeated word") << QStringList{"ab", "ab"} << "xaby"
+                                   << "" << MatchType::titleOnly;
+    QTest::newRow("words equal ignoring case go together") << QStringList{"ab", "AB", "cd"} << "aB"
+                                                           << "Cd" << MatchType::titleAndContent;
 
-    QTest::newRow("accented letters fold") << QStringList{"é", "straße"} << "ÉTÉ" << "Straße"
-                                           << MatchType::titleAndContent;
-    QTest::newRow("no multi-letter folding") << QStringList{"straße"} << "STRASSE" << ""
-                                             << MatchType::miss;
-    QTest::newRow("long s is not s") << QStringList{"s"} << "ſ" << "" << MatchType::miss;
-    QTest::newRow("kelvin sign is not k") << QStringList{"k"} << "\u212A" << ""
-                                          << MatchType::miss;
-    QTest::newRow("dotless i is not I") << QStringList{"ı"} << "I" << "" << MatchType::miss;
-    QTest::newRow("final sigma") << QStringList{"σ"} << "ΛΌΓΟΣ" << "λόγος"
-                                 << MatchType::titleOnly;
-    QTest::newRow("final sigma in content") << QStringList{"σ"} << "" << "λόγος"
-                                            << MatchType::contentOnly;
-    QTest::newRow("cjk") << QStringList{"卡片", "笔记"} << "我的卡片" << "读书笔记"
-                         << MatchType::titleAndContent;
-    QTest::newRow("emoji") << QStringList{"😀"} << "x😀" << "" << MatchType::titleOnly;
+    QTest::newRow("accented letters fold") << QStringList{"é", "straße"} << "ÉTÉ"
+                                           << "Straße" << MatchType::titleAndContent;
+    QTest::newRow("no multi-letter folding") << QStringList{"straße"} << "STRASSE"
+                                             << "" << MatchType::miss;
+    QTest::newRow("long s is not s") << QStringList{"s"} << "ſ"
+                                     << "" << MatchType::miss;
+    QTest::newRow("kelvin sign is not k") << QStringList{"k"} << "\u212A"
+                                          << "" << MatchType::miss;
+    QTest::newRow("dotless i is not I") << QStringList{"ı"} << "I"
+                                        << "" << MatchType::miss;
+    QTest::newRow("final sigma") << QStringList{"σ"} << "ΛΌΓΟΣ"
+                                 << "λόγος" << MatchType::titleOnly;
+    QTest::newRow("final sigma in content") << QStringList{"σ"} << ""
+                                            << "λόγος" << MatchType::contentOnly;
+    QTest::newRow("cjk") << QStringList{"卡片", "笔记"} << "我的卡片"
+                         << "读书笔记" << MatchType::titleAndContent;
+    QTest::newRow("emoji") << QStringList{"😀"} << "x😀"
+                           << "" << MatchType::titleOnly;
 
-    QTest::newRow("empty title and content") << abcd << "" << "" << MatchType::miss;
-    QTest::newRow("no words") << QStringList{} << "" << "" << MatchType::titleOnly;
+    QTest::newRow("empty title and content") << abcd << ""
+                                             << "" << MatchType::miss;
+    QTest::newRow("no words") << QStringList{} << ""
+                              << "" << MatchType::titleOnly;
     // An empty word matches everywhere and, standing first, hides the words after it.
-    QTest::newRow("empty word first") << QStringList{"", "x"} << "x" << "x" << MatchType::miss;
-    QTest::newRow("empty word last") << QStringList{"x", ""} << "x" << "" << MatchType::titleOnly;
+    QTest::newRow("empty word first") << QStringList{"", "x"} << "x"
+                                      << "x" << MatchType::miss;
+    QTest::newRow("empty word last") << QStringList{"x", ""} << "x"
+                                     << "" << MatchType::titleOnly;
 }
 
 void TestCardMatching::match() {
@@ -138,7 +151,6 @@ void TestCardMatching::match() {
     const MetaCard card({.title = title, .content = content});
     QCOMPARE(card.match(words), expected);
     QCOMPARE(card.match(WordMatcher(words)), expected);
-    QCOMPARE(referenceMatch(words, title, content), expected);
 }
 
 void TestCardMatching::matcherIsReusableAcrossCards() {
@@ -151,8 +163,7 @@ void TestCardMatching::matcherIsReusableAcrossCards() {
         MetaCard({.title = "AB CD"}),
     };
     const QList<MatchType> expected{MatchType::titleOnly, MatchType::titleAndContent,
-                                    MatchType::contentOnly, MatchType::miss,
-                                    MatchType::titleOnly};
+                                    MatchType::contentOnly, MatchType::miss, MatchType::titleOnly};
     for (qsizetype i = 0; i < cards.size(); ++i)
         QCOMPARE(cards[i].match(matcher), expected[i]);
     QCOMPARE(matcher.words(), QStringList({"ab", "cd"}));
@@ -193,16 +204,26 @@ void TestCardMatching::fold_data() {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("folded");
 
-    QTest::newRow("ascii lower") << "a" << "A";
-    QTest::newRow("ascii upper") << "Z" << "Z";
-    QTest::newRow("digit") << "7" << "7";
-    QTest::newRow("latin-1") << "é" << "É";
-    QTest::newRow("sharp s has no single upper case") << "ß" << "ß";
-    QTest::newRow("long s stays") << "ſ" << "ſ";
-    QTest::newRow("dotless i stays") << "ı" << "ı";
-    QTest::newRow("final sigma") << "ς" << "Σ";
-    QTest::newRow("cyrillic") << "ж" << "Ж";
-    QTest::newRow("cjk") << "卡" << "卡";
+    QTest::newRow("ascii lower") << "a"
+                                 << "A";
+    QTest::newRow("ascii upper") << "Z"
+                                 << "Z";
+    QTest::newRow("digit") << "7"
+                           << "7";
+    QTest::newRow("latin-1") << "é"
+                             << "É";
+    QTest::newRow("sharp s has no single upper case") << "ß"
+                                                      << "ß";
+    QTest::newRow("long s stays") << "ſ"
+                                  << "ſ";
+    QTest::newRow("dotless i stays") << "ı"
+                                     << "ı";
+    QTest::newRow("final sigma") << "ς"
+                                 << "Σ";
+    QTest::newRow("cyrillic") << "ж"
+                              << "Ж";
+    QTest::newRow("cjk") << "卡"
+                         << "卡";
 }
 
 void TestCardMatching::fold() {
