@@ -191,7 +191,7 @@ void TestCardMatching::agreesWithRegularExpressionRule() {
         if (actual != expected) {
             QFAIL(qPrintable(QStringLiteral("words %1 title \"%2\" content \"%3\": %4, want %5")
                                  .arg(words.join(QLatin1String("/")), title, content,
-                                      toString(actual), toString(expected))));
+                                      toText(actual), toText(expected))));
         }
         ++counts[int(actual)];
     }
