@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/db/MyDatabase.h"
+#include "core/model/MetaCard.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+
+namespace lumidex {
+
+// What the editor (or the command line) hands over when a card is done.
+struct SaveCardRequest {
+    MetaCard card;
+    // Text left in the tag input; becomes a tag when not blank.
+    QString pendingTag;
+    // A new card added under a parent: that parent is touched so that it lies
+    // 5 seconds behind the new card. Empty for none.
+    QString parentToTouch;
+};
+
+// Settles the title, trims the content's end, creates the referenced cards
+// that do not exist yet (as children of this card), resolves the references
+// and stores the card: all in one transaction on the database thread. `now`
+// is the moment of saving. Returns the card as stored (final title, content,
+// tags, references).
+MetaCard saveCard(DbSession& s, SaveCardRequest request, const QDateTime& now);
+QFuture<MetaCard> saveCard(MyDatabase& db, SaveCardRequest request);
+
+// The content without trailing white space; leading white space stays.
+QString withoutTrailingWhiteSpace(const QString& text);
+
+}  // namespace lumidex

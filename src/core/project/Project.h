@@ -1,0 +1,65 @@
+#pragma once
+
+#include "TreeNode.h"
+#include "core/db/Rows.h"
+#include "core/model/MetaCard.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace lumidex {
+
+// A named collection of cards arranged in top-level folders of card entries.
+// Membership lives in `meta_card_project_rows`; the arrangement is `tree`.
+struct Project {
+    QString id;
+    QString name;
+    int count = 0;
+    QList<TreeNode> tree;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+
+    // A new project: fresh id, the name trimmed, empty tree, times now.
+    static Project fromName(const QString& name);
+    // Throws when the row's tree text is not a JSON array of objects.
+    static Project fromRow(const ProjectRow& row, int count = 0);
+    // Insert companion; `updated_at` is now.
+    ProjectRowsCompanion toRow() const;
+    QJsonObject toJson() const;
+    QString toString() const;
+
+    // ---- edits of the tree (in memory; saving is the caller's) -------------
+    void addNewFolder(const QString& title, const QString& description);
+    void editFolder(const QString& folderId, const QString& title, const QString& description);
+    void setFolderExpansion(const QString& folderId, bool expanded);
+    // Does not check that the folder is empty.
+    void removeEmptyFolder(const QString& folderId);
+    // `newIndex` is the index in the list after the removal.
+    void onFolderReorder(int oldIndex, int newIndex);
+    void onCardReorder(int oldItemIndex, int oldListIndex, int newItemIndex, int newListIndex);
+    void deleteMetaCardFromFolder(const QString& cardId);
+
+    // Brings the tree in step with the ids of the project's cards: entries of
+    // cards that left are removed, new cards go first into the "New added"
+    // folder, which moves to the top.
+    const QList<TreeNode>& syncTreeWithCards(const QStringList& cardIds);
+
+    // "# name", then per folder "## title", its description, and per card
+    // "### title" and the content; pieces joined by one empty line.
+    QString toMarkdown(const QHash<QString, MetaCard>& cardsById) const;
+};
+
+// One membership of a card in a project.
+struct MetaCardProject {
+    QString metaCardId;
+    QString projectId;
+    std::optional<QDateTime> usedAt;
+
+    MetaCardProjectRowsCompanion toRow() const;
+    QString toString() const;
+};
+
+}  // namespace lumidex

@@ -1,0 +1,143 @@
+// The in-memory edits of a project's folder tree.
+#include "Project.h"
+
+#include "core/util/Logger.h"
+
+#include <QSet>
+
+namespace lumidex {
+
+void Project::addNewFolder(const QString& title, const QString& description) {
+    tree.insert(0, TreeNode::folder(title, description));
+}
+
+void Project::editFolder(const QString& folderId, const QString& title,
+                         const QString& description) {
+    for (TreeNode& node : tree) {
+        if (node.id != folderId)
+            continue;
+        node.properties.set(QStringLiteral("title"), title);
+        node.properties.set(QStringLiteral("description"), description);
+    }
+}
+
+void Project::setFolderExpansion(const QString& folderId, bool expanded) {
+    for (TreeNode& node : tree) {
+        if (node.id == folderId)
+            node.properties.set(QStringLiteral("expanded"), expanded);
+    }
+}
+
+void Project::removeEmptyFolder(const QString& folderId) {
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        if (tree[i].id == folderId) {
+            tree.removeAt(i);
+            return;
+        }
+    }
+    printConsole(QStringLiteral("Folder ") + folderId + QStringLiteral(" not found, skip remove"));
+}
+
+void Project::onFolderReorder(int oldIndex, int newIndex) {
+    TreeNode node = tree.takeAt(oldIndex);
+    tree.insert(newIndex, std::move(node));
+}
+
+void Project::onCardReorder(int oldItemIndex, int oldListIndex, int newItemIndex,
+                            int newListIndex) {
+    TreeNode entry = tree[oldListIndex].children.takeAt(oldItemIndex);
+    tree[newListIndex].children.insert(newItemIndex, std::move(entry));
+}
+
+void Project::deleteMetaCardFromFolder(const QString& cardId) {
+    for (TreeNode& folder : tree) {
+        for (qsizetype i = 0; i < folder.children.size(); ++i) {
+            if (folder.children[i].id == cardId) {
+                folder.children.removeAt(i);
+                break;
+            }
+        }
+    }
+}
+
+const QList<TreeNode>& Project::syncTreeWithCards(const QStringList& cardIds) {
+    if (cardIds.isEmpty()) {
+        for (TreeNode& folder : tree)
+            folder.children.clear();
+        return tree;
+    }
+
+    const QString newAdded = newAddedFolderTitle();
+    if (tree.isEmpty()) {
+        TreeNode folder(TreeNode().id, TreeNode::folderType);
+        folder.properties.set(QStringLiteral("title"), newAdded);
+        QSet<QString> seen;
+        for (const QString& cardId : cardIds) {
+            if (!seen.contains(cardId)) {
+                seen.insert(cardId);
+                folder.children.append(TreeNode::metaCard(cardId));
+            }
+        }
+        tree.append(folder);
+        return tree;
+    }
+
+    QSet<QString> known;
+    for (const TreeNode& folder : tree) {
+        for (const TreeNode& entry : folder.children)
+            known.insert(entry.id);
+    }
+    QStringList newIds;
+    QSet<QString> seen;
+    for (const QString& cardId : cardIds) {
+        if (!known.contains(cardId) && !seen.contains(cardId)) {
+            seen.insert(cardId);
+            newIds.append(cardId);
+        }
+    }
+    const QSet<QString> members(cardIds.cbegin(), cardIds.cend());
+    for (TreeNode& folder : tree) {
+        folder.children.removeIf(
+            [&](const TreeNode& entry) { return !members.contains(entry.id); });
+    }
+    if (newIds.isEmpty())
+        return tree;
+
+    QList<TreeNode> entries;
+    for (const QString& newId : newIds)
+        entries.append(TreeNode::metaCard(newId));
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        if (tree[i].properties.value(QStringLiteral("title")) == QJsonValue(newAdded)) {
+            TreeNode folder = tree.takeAt(i);
+            entries.append(folder.children);
+            folder.children = entries;
+            tree.insert(0, std::move(folder));
+            return tree;
+        }
+    }
+    TreeNode folder(TreeNode().id, TreeNode::folderType);
+    folder.properties.set(QStringLiteral("title"), newAdded);
+    folder.children = entries;
+    tree.insert(0, std::move(folder));
+    return tree;
+}
+
+QString Project::toMarkdown(const QHash<QString, MetaCard>& cardsById) const {
+    QStringList pieces{QStringLiteral("# ") + name};
+    for (const TreeNode& folder : tree) {
+        pieces.append(QStringLiteral("## ") + folder.properties.value(QStringLiteral("title")).toString());
+        const QString description = folder.properties.value(QStringLiteral("description")).toString();
+        if (!description.isEmpty())
+            pieces.append(description);
+        for (const TreeNode& entry : folder.children) {
+            const auto card = cardsById.constFind(entry.id);
+            if (card == cardsById.cend())
+                throw std::runtime_error("project markdown: card missing: " + entry.id.toStdString());
+            pieces.append(QStringLiteral("### ") + card->title());
+            pieces.append(card->content());
+        }
+    }
+    return pieces.join(QStringLiteral("\n\n"));
+}
+
+}  // namespace lumidex

@@ -1,0 +1,127 @@
+#include "ProjectRepository.h"
+
+#include <QPointer>
+#include <QSet>
+
+namespace lumidex {
+
+ProjectRepository::ProjectRepository(MyDatabase& db, QObject* parent)
+    : QObject(parent), m_db(db) {}
+
+template <class F>
+QFuture<void> ProjectRepository::write(F body, bool projects, bool memberships) {
+    // Raised on the database thread right after the commit, so the future
+    // completes with the counters already up to date.
+    QPointer<ProjectRepository> self(this);
+    return m_db.run([body, projects, memberships, self](DbSession& s) mutable {
+        s.transaction([&] { body(s); });
+        if (!self)
+            return;
+        if (projects)
+            self->m_projectsWatch.raise();
+        if (memberships)
+            self->m_metaCardsWatch.raise();
+    });
+}
+
+void ProjectRepository::membershipsChanged() {
+    m_projectsWatch.raise();
+    m_metaCardsWatch.raise();
+}
+
+QFuture<void> ProjectRepository::createOrUpdateProject(const Project& project) {
+    return write([row = project.toRow()](DbSession& s) { s.createOrUpdateProjectRow(row); }, true,
+                 false);
+}
+
+QFuture<bool> ProjectRepository::hasDuplicatedProjectName(const Project& project) {
+    return m_db.run([name = project.name, id = project.id](DbSession& s) {
+        return s.hasDuplicatedProjectName(name, id);
+    });
+}
+
+QFuture<Project> ProjectRepository::retrieveProjectById(const QString& projectId) {
+    return m_db.run(
+        [projectId](DbSession& s) { return Project::fromRow(s.retrieveProjectsById(projectId)); });
+}
+
+QList<Project> ProjectRepository::listProjectsWithCounts(DbSession& s) {
+    const QList<ProjectRow> rows = s.listProjectRows();
+    QHash<QString, int> counts;
+    for (const ListProjectsWithMetaCardCountsResult& count : s.listProjectsWithMetaCardCounts())
+        counts.insert(count.projectId, count.count);
+    QList<Project> projects;
+    projects.reserve(rows.size());
+    for (const ProjectRow& row : rows)
+        projects.append(Project::fromRow(row, counts.value(row.id, 0)));
+    return projects;
+}
+
+WatchSubscription ProjectRepository::watchListProjectsWithCounts(
+    QObject* context, std::function<void(QList<Project>)> onList,
+    std::function<void(const QString&)> onError) {
+    return m_db.watch(Table::ProjectRows, [](DbSession& s) { return listProjectsWithCounts(s); },
+                      context, std::move(onList), std::move(onError));
+}
+
+QList<MetaCard> ProjectRepository::listMetaCardsByProjectId(DbSession& s, const QString& projectId,
+                                                            const QList<MetaCard>& allCards) {
+    QSet<QString> members;
+    for (const MetaCardProjectRow& row : s.listMetaCardsByProjectId(projectId))
+        members.insert(row.metaCardId);
+    QList<MetaCard> cards;
+    for (const MetaCard& card : allCards) {
+        if (members.contains(card.id()))
+            cards.append(card);
+    }
+    return cards;
+}
+
+QFuture<QList<MetaCard>> ProjectRepository::listMetaCardsByProjectId(
+    const QString& projectId, const QList<MetaCard>& allCards) {
+    return m_db.run([projectId, allCards](DbSession& s) {
+        return listMetaCardsByProjectId(s, projectId, allCards);
+    });
+}
+
+QFuture<QStringList> ProjectRepository::listProjectIdsOfMetaCard(const QString& cardId) {
+    return m_db.run([cardId](DbSession& s) { return s.listProjectIdsOfMetaCard(cardId); });
+}
+
+QFuture<void> ProjectRepository::deleteProject(const QString& projectId) {
+    return write([projectId](DbSession& s) { s.deleteProjectWithMetaCards(projectId); }, true,
+                 false);
+}
+
+QFuture<void> ProjectRepository::deleteMetaCardOfProject(const QString& projectId,
+                                                         const QString& cardId) {
+    return write(
+        [projectId, cardId](DbSession& s) { s.deleteMetaCardOfProject(projectId, cardId); }, true,
+        true);
+}
+
+void ProjectRepository::deleteMetaCardFromProjects(DbSession& s, const QString& cardId) {
+    for (const QString& projectId : s.listProjectIdsOfMetaCard(cardId))
+        s.deleteMetaCardOfProject(projectId, cardId);
+}
+
+QFuture<void> ProjectRepository::deleteMetaCardFromProjects(const QString& cardId) {
+    return write([cardId](DbSession& s) { deleteMetaCardFromProjects(s, cardId); }, true, true);
+}
+
+QFuture<void> ProjectRepository::batchCreateOrUpdateMetaCardProjectRow(
+    const QList<MetaCardProject>& memberships) {
+    QList<MetaCardProjectRowsCompanion> rows;
+    for (const MetaCardProject& membership : memberships)
+        rows.append(membership.toRow());
+    return write([rows](DbSession& s) { s.batchCreateOrUpdateMetaCardProjectRow(rows); }, true,
+                 true);
+}
+
+QFuture<void> ProjectRepository::updateProjectNameById(const QString& projectId,
+                                                       const QString& newName) {
+    return write([projectId, newName](DbSession& s) { s.updateProjectNameById(newName, projectId); },
+                 true, false);
+}
+
+}  // namespace lumidex

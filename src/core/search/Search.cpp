@@ -1,0 +1,137 @@
+#include "Search.h"
+
+#include "HitSegments.h"
+#include "core/model/WordMatcher.h"
+#include "core/repositories/MetaCardRepository.h"
+
+#include <QPromise>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <limits>
+
+namespace lumidex {
+
+namespace {
+
+qint64 updatedMillis(const MetaCard& card) {
+    return card.updatedAt() ? card.updatedAt()->toMSecsSinceEpoch()
+                            : std::numeric_limits<qint64>::min();
+}
+
+void sortNewestFirst(QList<MetaCard>& cards) {
+    std::stable_sort(cards.begin(), cards.end(), [](const MetaCard& a, const MetaCard& b) {
+        return updatedMillis(a) > updatedMillis(b);
+    });
+}
+
+QList<SearchItem> toItems(const QStringList& tags, const QList<MetaCard>& cards) {
+    QList<SearchItem> items;
+    items.reserve(tags.size() + cards.size());
+    for (const QString& tag : tags)
+        items.append(SearchItem{tag, std::nullopt});
+    for (const MetaCard& card : cards)
+        items.append(SearchItem{std::nullopt, card});
+    return items;
+}
+
+template <class F>
+auto runOnPool(F body) -> QFuture<std::invoke_result_t<F>> {
+    using R = std::invoke_result_t<F>;
+    auto promise = std::make_shared<QPromise<R>>();
+    QFuture<R> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, body]() mutable {
+        try {
+            promise->addResult(body());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+}  // namespace
+
+QString SearchItem::toString() const {
+    return QStringLiteral("SearchItem{tag: %1, card: %2}")
+        .arg(tag.value_or(QStringLiteral("null")),
+             card ? card->toString() : QStringLiteral("null"));
+}
+
+bool isMultiQuery(const QString& query) {
+    qsizetype start = 0;
+    while (start < query.size() && query.at(start).isSpace())
+        ++start;
+    return query.indexOf(QLatin1Char(' '), start) >= 0;
+}
+
+QStringList searchTags(DbSession& s, const QString& query) {
+    return MetaCardRepository::listTagNamesByFuzzyName(s, query.toLower());
+}
+
+QList<MetaCard> searchCardsByOneWord(DbSession& s, const QString& query) {
+    const QString word = query.trimmed().toLower();
+    QList<MetaCard> cards = MetaCardRepository::listMetaCardsBySearch(s, word);
+    sortNewestFirst(cards);
+    std::stable_partition(cards.begin(), cards.end(), [&](const MetaCard& card) {
+        return card.title().toLower().contains(word);
+    });
+    return cards;
+}
+
+QList<MetaCard> searchCardsByWords(const QString& query, const MetaCardList& allCards) {
+    const WordMatcher matcher(queryWords(query));
+    struct Ranked {
+        MetaCard card;
+        int rank;
+    };
+    QList<Ranked> found;
+    for (const MetaCard& card : allCards) {
+        const MatchType type = card.match(matcher);
+        if (type != MatchType::miss)
+            found.append({card, int(type)});
+    }
+    // Higher match types first (title matches lead), then the most recently
+    // changed, ties in the shared list's order.
+    std::stable_sort(found.begin(), found.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.rank != b.rank)
+            return a.rank > b.rank;
+        return updatedMillis(a.card) > updatedMillis(b.card);
+    });
+    QList<MetaCard> cards;
+    cards.reserve(found.size());
+    for (const Ranked& ranked : found)
+        cards.append(ranked.card);
+    return cards;
+}
+
+QFuture<QStringList> searchTags(MyDatabase& db, const QString& query) {
+    return db.run([query](DbSession& s) { return searchTags(s, query); });
+}
+
+QFuture<QList<MetaCard>> searchCards(MyDatabase& db, const QString& query,
+                                     const MetaCardList& allCards) {
+    if (query.trimmed().contains(QLatin1Char(' ')))
+        return runOnPool([query, allCards] { return searchCardsByWords(query, allCards); });
+    return db.run([query](DbSession& s) { return searchCardsByOneWord(s, query); });
+}
+
+QFuture<QList<SearchItem>> search(MyDatabase& db, const QString& query,
+                                  const MetaCardList& allCards) {
+    if (isMultiQuery(query)) {
+        if (query.trimmed().contains(QLatin1Char(' ')))
+            return runOnPool(
+                [query, allCards] { return toItems({}, searchCardsByWords(query, allCards)); });
+        // A single word followed by a blank: no tags, the word from the database.
+        return db.run(
+            [query](DbSession& s) { return toItems({}, searchCardsByOneWord(s, query)); });
+    }
+    return db.run([query](DbSession& s) {
+        const QStringList tags = searchTags(s, query);
+        return toItems(tags, searchCardsByOneWord(s, query));
+    });
+}
+
+}  // namespace lumidex
