@@ -2,7 +2,7 @@
 
 namespace lumidex {
 
-QString toString(MatchType type) {
+QString toText(MatchType type) {
     switch (type) {
     case MatchType::miss:
         return QStringLiteral("MatchType.miss");

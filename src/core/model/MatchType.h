@@ -14,8 +14,9 @@ enum class MatchType {
     titleOnly,
 };
 
-// "MatchType." followed by the value's name.
-QString toString(MatchType type);
+// "MatchType." followed by the value's name. Not called toString: QtTest looks
+// that name up for enums and expects a char* from it.
+QString toText(MatchType type);
 
 } // namespace lumidex
 

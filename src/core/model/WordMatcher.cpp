@@ -15,7 +15,7 @@ char16_t WordMatcher::fold(char16_t unit) {
     return char16_t(upper);
 }
 
-WordMatcher::WordMatcher(const QStringList& words) : m_words(words), m_firstUnits(0x10000) {
+WordMatcher::WordMatcher(const QStringList& words) : m_words(words) {
     m_folded.reserve(words.size());
     for (const QString& word : words) {
         QString folded(word.size(), Qt::Uninitialized);
@@ -33,19 +33,23 @@ WordMatcher::WordMatcher(const QStringList& words) : m_words(words), m_firstUnit
             m_groupSizes.append(0);
         }
         ++m_groupSizes[group];
-        if (folded.isEmpty())
-            m_hasEmptyWord = true;
         m_folded.append({folded, group});
-    }
-    for (char32_t unit = 0; unit < 0x10000; ++unit) {
-        const char16_t folded = fold(char16_t(unit));
-        for (const Word& word : std::as_const(m_folded)) {
-            if (!word.folded.isEmpty() && word.folded.front().unicode() == folded) {
-                m_firstUnits.setBit(int(unit));
-                break;
-            }
+        if (folded.isEmpty()) {
+            m_hasEmptyWord = true;
+            continue;
         }
+        const char16_t first = folded.front().unicode();
+        if (first < 128)
+            m_asciiFirst[first] = true;
+        else if (!m_otherFirst.contains(first))
+            m_otherFirst.append(first);
     }
+}
+
+bool WordMatcher::mayStartWord(char16_t unit) const {
+    if (unit < 128)
+        return m_asciiFirst[fold(unit)];
+    return !m_otherFirst.isEmpty() && m_otherFirst.contains(fold(unit));
 }
 
 int WordMatcher::wordAt(const QString& text, qsizetype position) const {
@@ -69,7 +73,7 @@ void WordMatcher::scan(const QString& text, QList<bool>& removed, qsizetype& rem
     qsizetype position = 0;
     while (remaining > 0 && position <= size) {
         const bool candidate =
-            m_hasEmptyWord || (position < size && m_firstUnits.testBit(text[position].unicode()));
+            m_hasEmptyWord || (position < size && mayStartWord(text[position].unicode()));
         const int k = candidate ? wordAt(text, position) : -1;
         if (k < 0) {
             ++position;

@@ -2,10 +2,11 @@
 
 #include "MatchType.h"
 
-#include <QBitArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <array>
 
 namespace lumidex {
 
@@ -44,12 +45,15 @@ private:
     // nothing remains.
     void scan(const QString& text, QList<bool>& removed, qsizetype& remaining) const;
     int wordAt(const QString& text, qsizetype position) const;
+    bool mayStartWord(char16_t unit) const;
 
     QStringList m_words;
     QList<Word> m_folded;
     QList<qsizetype> m_groupSizes;
-    // Units whose folded form starts some word: a quick filter before comparing.
-    QBitArray m_firstUnits;
+    // Folded first units of the words, a quick filter before comparing. ASCII
+    // units fold to ASCII and others never do, so the two sets are separate.
+    std::array<bool, 128> m_asciiFirst{};
+    QList<char16_t> m_otherFirst;
     bool m_hasEmptyWord = false;
 };
 
