@@ -2,9 +2,14 @@
 
 #include <QChar>
 
+#include <array>
+#include <memory>
+
 namespace lumidex {
 
-char16_t WordMatcher::fold(char16_t unit) {
+namespace {
+
+char16_t computeFold(char16_t unit) {
     if (unit < 128)
         return (unit >= u'a' && unit <= u'z') ? char16_t(unit - (u'a' - u'A')) : unit;
     const char32_t upper = QChar::toUpper(char32_t(unit));
@@ -15,12 +20,31 @@ char16_t WordMatcher::fold(char16_t unit) {
     return char16_t(upper);
 }
 
-WordMatcher::WordMatcher(const QStringList& words) : m_words(words) {
+// Folding every unit of every card's text is the hot path of the search, so
+// all 65536 folds are looked up once per process.
+const std::array<char16_t, 0x10000>& foldTable() {
+    static const std::unique_ptr<const std::array<char16_t, 0x10000>> table = [] {
+        auto folds = std::make_unique<std::array<char16_t, 0x10000>>();
+        for (char32_t unit = 0; unit < 0x10000; ++unit)
+            (*folds)[unit] = computeFold(char16_t(unit));
+        return folds;
+    }();
+    return *table;
+}
+
+} // namespace
+
+char16_t WordMatcher::fold(char16_t unit) {
+    return foldTable()[unit];
+}
+
+WordMatcher::WordMatcher(const QStringList& words) : m_words(words), m_firstUnits(0x10000) {
+    const auto& folds = foldTable();
     m_folded.reserve(words.size());
     for (const QString& word : words) {
         QString folded(word.size(), Qt::Uninitialized);
         for (qsizetype i = 0; i < word.size(); ++i)
-            folded[i] = QChar(fold(word[i].unicode()));
+            folded[i] = QChar(folds[word[i].unicode()]);
         int group = -1;
         for (const Word& earlier : std::as_const(m_folded)) {
             if (earlier.folded == folded) {
@@ -34,33 +58,22 @@ WordMatcher::WordMatcher(const QStringList& words) : m_words(words) {
         }
         ++m_groupSizes[group];
         m_folded.append({folded, group});
-        if (folded.isEmpty()) {
+        if (folded.isEmpty())
             m_hasEmptyWord = true;
-            continue;
-        }
-        const char16_t first = folded.front().unicode();
-        if (first < 128)
-            m_asciiFirst[first] = true;
-        else if (!m_otherFirst.contains(first))
-            m_otherFirst.append(first);
+        else
+            m_firstUnits.setBit(folded.front().unicode());
     }
 }
 
-bool WordMatcher::mayStartWord(char16_t unit) const {
-    if (unit < 128)
-        return m_asciiFirst[fold(unit)];
-    return !m_otherFirst.isEmpty() && m_otherFirst.contains(fold(unit));
-}
-
-int WordMatcher::wordAt(const QString& text, qsizetype position) const {
-    const qsizetype available = text.size() - position;
-    const QChar* at = text.constData() + position;
+int WordMatcher::wordAt(const char16_t* at, qsizetype available) const {
+    const auto& folds = foldTable();
     for (qsizetype k = 0; k < m_folded.size(); ++k) {
         const QString& word = m_folded[k].folded;
         if (word.size() > available)
             continue;
+        const char16_t* expected = reinterpret_cast<const char16_t*>(word.constData());
         qsizetype i = 0;
-        while (i < word.size() && fold(at[i].unicode()) == word[i].unicode())
+        while (i < word.size() && folds[at[i]] == expected[i])
             ++i;
         if (i == word.size())
             return int(k);
@@ -68,13 +81,21 @@ int WordMatcher::wordAt(const QString& text, qsizetype position) const {
     return -1;
 }
 
-void WordMatcher::scan(const QString& text, QList<bool>& removed, qsizetype& remaining) const {
+void WordMatcher::scan(const QString& text, Removed& removed, qsizetype& remaining) const {
+    const auto& folds = foldTable();
+    const QBitArray& firstUnits = m_firstUnits;
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
+    qsizetype left = remaining;
     qsizetype position = 0;
-    while (remaining > 0 && position <= size) {
-        const bool candidate =
-            m_hasEmptyWord || (position < size && mayStartWord(text[position].unicode()));
-        const int k = candidate ? wordAt(text, position) : -1;
+    while (left > 0 && position <= size) {
+        if (!m_hasEmptyWord) {
+            while (position < size && !firstUnits.testBit(folds[data[position]]))
+                ++position;
+            if (position == size)
+                break;
+        }
+        const int k = wordAt(data + position, size - position);
         if (k < 0) {
             ++position;
             continue;
@@ -82,16 +103,17 @@ void WordMatcher::scan(const QString& text, QList<bool>& removed, qsizetype& rem
         const Word& word = m_folded[k];
         if (!removed[word.group]) {
             removed[word.group] = true;
-            remaining -= m_groupSizes[word.group];
+            left -= m_groupSizes[word.group];
         }
         position += word.folded.isEmpty() ? 1 : word.folded.size();
     }
+    remaining = left;
 }
 
 MatchType WordMatcher::match(const QString& title, const QString& content) const {
     const qsizetype total = m_folded.size();
     qsizetype remaining = total;
-    QList<bool> removed(m_groupSizes.size(), false);
+    Removed removed(m_groupSizes.size(), false);
     scan(title, removed, remaining);
     if (remaining == 0)
         return MatchType::titleOnly;

@@ -2,11 +2,11 @@
 
 #include "MatchType.h"
 
+#include <QBitArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <array>
+#include <QVarLengthArray>
 
 namespace lumidex {
 
@@ -40,20 +40,18 @@ private:
         QString folded;
         int group; // words equal after folding share a group and are removed together
     };
+    using Removed = QVarLengthArray<bool, 16>;
 
     // Removes the groups of the words matched in `text`; stops early once
     // nothing remains.
-    void scan(const QString& text, QList<bool>& removed, qsizetype& remaining) const;
-    int wordAt(const QString& text, qsizetype position) const;
-    bool mayStartWord(char16_t unit) const;
+    void scan(const QString& text, Removed& removed, qsizetype& remaining) const;
+    int wordAt(const char16_t* at, qsizetype available) const;
 
     QStringList m_words;
     QList<Word> m_folded;
     QList<qsizetype> m_groupSizes;
-    // Folded first units of the words, a quick filter before comparing. ASCII
-    // units fold to ASCII and others never do, so the two sets are separate.
-    std::array<bool, 128> m_asciiFirst{};
-    QList<char16_t> m_otherFirst;
+    // Folded first units of the words: a quick filter before comparing.
+    QBitArray m_firstUnits;
     bool m_hasEmptyWord = false;
 };
 
