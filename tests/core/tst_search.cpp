@@ -1,0 +1,233 @@
+#include "support/CardFixture.h"
+
+#include "core/search/HitSegments.h"
+#include "core/search/Search.h"
+#include "core/search/SearchHistory.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(lumidex::HitSegment)
+
+using namespace lumidex;
+using namespace lumidex::test;
+
+namespace {
+
+using Segments = QList<HitSegment>;
+HitSegment plain(const QString& text) { return {SegmentKind::plain, text}; }
+HitSegment hit(const QString& text) { return {SegmentKind::hit, text}; }
+
+MetaCard memoryCard(const QString& title, const QString& content, int minute) {
+    return MetaCard(MetaCard::Init{.title = title,
+                                   .content = content,
+                                   .updatedAt = QDateTime(QDate(2024, 1, 1), QTime(10, minute))});
+}
+
+}  // namespace
+
+class TestSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void multiQuery_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("multi");
+        QTest::newRow("one word") << "word" << false;
+        QTest::newRow("leading blanks") << "   word" << false;
+        QTest::newRow("trailing blank") << "word " << true;
+        QTest::newRow("two words") << "a b" << true;
+        QTest::newRow("tab between") << "a\tb" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void multiQuery() {
+        QFETCH(QString, query);
+        QFETCH(bool, multi);
+        QCOMPARE(isMultiQuery(query), multi);
+    }
+
+    void oneWordGroupsTitleMatchesFirst() {
+        CardFixture f;
+        const MetaCard oldTitle = f.card(QStringLiteral("Rust notes"));
+        f.card(QStringLiteral("other"), QStringLiteral("about rust"));
+        QTest::qWait(1100);
+        const MetaCard newContent = f.card(QStringLiteral("misc"), QStringLiteral("RUST again"));
+        QTest::qWait(1100);
+        const MetaCard newTitle = f.card(QStringLiteral("rusty"));
+        f.card(QStringLiteral("unrelated"));
+
+        const QList<MetaCard> cards =
+            await(searchCards(f.db(), QStringLiteral("  Rust"), MetaCardList()));
+        QCOMPARE(titlesOf(cards), (QStringList{QStringLiteral("rusty"), QStringLiteral("Rust notes"),
+                                               QStringLiteral("misc"), QStringLiteral("other")}));
+    }
+
+    void searchOrdersTagsBeforeCards_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("tags");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("one word") << "plan" << QStringList{"planning"} << QStringList{"plan b"};
+        QTest::newRow("word and blank: no tags")
+            << "plan " << QStringList() << QStringList{"plan b"};
+        QTest::newRow("empty: every tag, no card")
+            << "" << QStringList{"planning"} << QStringList();
+        QTest::newRow("two words") << "plan b" << QStringList() << QStringList{"plan b"};
+    }
+    void searchOrdersTagsBeforeCards() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, tags);
+        QFETCH(QStringList, cards);
+        CardFixture f;
+        f.card(QStringLiteral("plan b"), {}, {QStringLiteral("planning")});
+        QList<MetaCardList> lists;
+        WatchSubscription sub =
+            f.repo.watchListAllMetaCards(this, [&](MetaCardList l) { lists.append(l); });
+        QTRY_COMPARE(lists.size(), 1);
+
+        QStringList foundTags, foundCards;
+        for (const SearchItem& item : await(search(f.db(), query, lists.last()))) {
+            QVERIFY(item.tag.has_value() != item.card.has_value());
+            QVERIFY2(!item.tag || foundCards.isEmpty(), "tags come first");
+            if (item.tag)
+                foundTags.append(*item.tag);
+            else
+                foundCards.append(item.card->title());
+        }
+        QCOMPARE(foundTags, tags);
+        QCOMPARE(foundCards, cards);
+    }
+
+    void multiWordRanksTitleMatchesFirst() {
+        const MetaCardList all({
+            memoryCard(QStringLiteral("alpha"), QStringLiteral("beta"), 5),          // title+content
+            memoryCard(QStringLiteral("x"), QStringLiteral("alpha beta"), 9),        // content only
+            memoryCard(QStringLiteral("beta alpha"), QString(), 1),                  // title only
+            memoryCard(QStringLiteral("alpha beta again"), QString(), 2),            // title only
+            memoryCard(QStringLiteral("alpha"), QStringLiteral("nothing"), 8),       // miss
+        });
+        QCOMPARE(titlesOf(searchCardsByWords(QStringLiteral("Alpha  BETA"), all)),
+                 (QStringList{QStringLiteral("alpha beta again"), QStringLiteral("beta alpha"),
+                              QStringLiteral("alpha"), QStringLiteral("x")}));
+    }
+
+    void multiWordTakesSpecialCharactersLiterally_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("parenthesis") << "f( x" << true;
+        QTest::newRow("star") << "a* x" << true;
+        QTest::newRow("dot") << "v1.2 x" << true;
+        QTest::newRow("dot is no wildcard") << "v1x2 x" << false;
+        QTest::newRow("c++") << "c++ x" << true;
+    }
+    void multiWordTakesSpecialCharactersLiterally() {
+        QFETCH(QString, query);
+        QFETCH(bool, found);
+        const MetaCardList all({memoryCard(QStringLiteral("x"),
+                                           QStringLiteral("call f(1) with a* at v1.2 in C++"), 0)});
+        QCOMPARE(searchCardsByWords(query, all).size(), found ? 1 : 0);
+    }
+
+    void hitLines_data() {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<Segments>("expected");
+        QTest::newRow("only the middle line")
+            << QStringList{"b"} << "aaa\nxbx\nccc" << Segments{plain("x"), hit("b"), plain("x")};
+        QTest::newRow("first and third lines")
+            << QStringList{"a", "c"} << "a1\nzz\n2c"
+            << Segments{plain(""), hit("a"), plain("1"), plain("\n"), plain("2"), hit("c"),
+                        plain("")};
+        QTest::newRow("adjacent hits keep the empty part")
+            << QStringList{"ab"} << "ABab"
+            << Segments{plain(""), hit("AB"), plain(""), hit("ab"), plain("")};
+        QTest::newRow("literal special characters")
+            << QStringList{"(x)"} << "f(x) y"
+            << Segments{plain("f"), hit("(x)"), plain(" y")};
+    }
+    void hitLines() {
+        QFETCH(QStringList, words);
+        QFETCH(QString, content);
+        QFETCH(Segments, expected);
+        QCOMPARE(findHitLines(words, content).value_or(Segments{}), expected);
+    }
+
+    void noHitLines() { QVERIFY(!findHitLines({QStringLiteral("q")}, QStringLiteral("a\nb"))); }
+
+    void singleHighlightContext_data() {
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("before");
+        QTest::newRow("5 after: 35 before") << 5 << 35;
+        QTest::newRow("30 after: 20 before") << 30 << 20;
+    }
+    void singleHighlightContext() {
+        QFETCH(int, after);
+        QFETCH(int, before);
+        const QString source = QString(100, QLatin1Char('a')) + QStringLiteral("HIT") +
+                               QString(after, QLatin1Char('z'));
+        const HighlightedText text = singleHighlight(source, QStringLiteral(" hit "));
+        QCOMPARE(text.segments.size(), 3);
+        QCOMPARE(text.segments[0], plain(QString(before, QLatin1Char('a'))));
+        QCOMPARE(text.segments[1], hit(QStringLiteral("HIT")));
+        QCOMPARE(text.segments[2].text.size(), after);
+        QVERIFY(text.singleLine);
+    }
+
+    void highlightWithoutHitShowsTheStart() {
+        const HighlightedText single = highlight(QStringLiteral("a\nb"), QStringLiteral("zz"));
+        QCOMPARE(single.segments, Segments{plain(QStringLiteral("a b"))});
+        QVERIFY(single.singleLine);
+        const HighlightedText multi = highlight(QStringLiteral("a\nb"), QStringLiteral("b c"));
+        QCOMPARE(multi.segments, (Segments{plain(""), hit("b"), plain("")}));
+        QVERIFY(!multi.singleLine);
+    }
+
+    void tagHighlight_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<Segments>("expected");
+        QTest::newRow("hit") << "my_Project" << "proj"
+                             << Segments{{SegmentKind::tagMark, "# "}, plain("my_"), hit("Proj"),
+                                         plain("ect")};
+        QTest::newRow("long prefix cut to 15")
+            << "0123456789abcdefghijXY" << "xy"
+            << Segments{{SegmentKind::tagMark, "# "}, plain("56789abcdefghij"), hit("XY"),
+                        plain("")};
+        QTest::newRow("database wildcard only: plain") << "a-b" << "a_b" << Segments{plain("a-b")};
+    }
+    void tagHighlight() {
+        QFETCH(QString, name);
+        QFETCH(QString, query);
+        QFETCH(Segments, expected);
+        QCOMPARE(lumidex::tagHighlight(name, query).segments, expected);
+    }
+
+    void historyKeepsTwentyDistinctEntries() {
+        CardFixture f;
+        SearchHistory::add(f.store, QStringLiteral("a"));
+        SearchHistory::add(f.store, QStringLiteral("b"));
+        QCOMPARE(SearchHistory::add(f.store, QStringLiteral("a")),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        for (int i = 0; i < 25; ++i)
+            SearchHistory::add(f.store, QStringLiteral("q%1").arg(i));
+        const QStringList history = SearchHistory::get(f.store);
+        QCOMPARE(history.size(), 20);
+        QCOMPARE(history.first(), QStringLiteral("q24"));
+        QCOMPARE(history.last(), QStringLiteral("q5"));
+        QCOMPARE(f.store.readString(QStringLiteral("search_history"))->count(QStringLiteral("|,|")),
+                 19);
+
+        QCOMPARE(SearchHistory::add(f.store, QStringLiteral("   ")), history);
+        QCOMPARE(SearchHistory::remove(f.store, QStringLiteral("q24")).first(),
+                 QStringLiteral("q23"));
+    }
+
+    void historyReadsUnseparatedTextAsOneEntry() {
+        CardFixture f;
+        QVERIFY(SearchHistory::get(f.store).isEmpty());
+        f.store.write(QStringLiteral("search_history"), QStringLiteral("one, entry"));
+        QCOMPARE(SearchHistory::get(f.store), QStringList{QStringLiteral("one, entry")});
+        f.store.write(QStringLiteral("search_history"), QString());
+        QVERIFY(SearchHistory::get(f.store).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSearch)
+#include "tst_search.moc"
