@@ -1,0 +1,210 @@
+#include "support/CardFixture.h"
+
+#include "core/config/ConfigService.h"
+#include "core/config/Pinning.h"
+#include "core/project/Project.h"
+#include "core/repositories/ProjectRepository.h"
+
+#include <QtTest>
+
+using namespace lumidex;
+using namespace lumidex::test;
+
+namespace {
+
+using FolderList = QList<QPair<QString, QStringList>>;
+
+QStringList childIds(const TreeNode& folder) {
+    QStringList ids;
+    for (const TreeNode& entry : folder.children)
+        ids.append(entry.id);
+    return ids;
+}
+
+Project projectWithFolders(const FolderList& folders) {
+    Project project = Project::fromName(QStringLiteral("p"));
+    for (const auto& [title, ids] : folders) {
+        TreeNode folder = TreeNode::folder(title, QString());
+        for (const QString& id : ids)
+            folder.children.append(TreeNode::metaCard(id));
+        project.tree.append(folder);
+    }
+    return project;
+}
+
+}  // namespace
+
+class TestProjectsAndPins : public QObject {
+    Q_OBJECT
+private slots:
+    void treeSync_data() {
+        QTest::addColumn<FolderList>("before");
+        QTest::addColumn<QStringList>("cardIds");
+        QTest::addColumn<FolderList>("after");
+        using Tree = FolderList;
+        QTest::newRow("empty stays empty") << Tree{} << QStringList{} << Tree{};
+        QTest::newRow("empty tree gets New added")
+            << Tree{} << QStringList{"c", "a", "b"} << Tree{{"New added", {"c", "a", "b"}}};
+        QTest::newRow("no cards empties every folder")
+            << Tree{{"f", {"a"}}, {"g", {"b"}}} << QStringList{} << Tree{{"f", {}}, {"g", {}}};
+        QTest::newRow("removed card leaves an empty folder")
+            << Tree{{"f", {"a"}}, {"g", {"b"}}} << QStringList{"b"} << Tree{{"f", {}}, {"g", {"b"}}};
+        QTest::newRow("New added in third place moves up")
+            << Tree{{"f", {"a"}}, {"g", {}}, {"New added", {"b"}}} << QStringList{"n", "a", "b"}
+            << Tree{{"New added", {"n", "b"}}, {"f", {"a"}}, {"g", {}}};
+        QTest::newRow("no New added folder yet")
+            << Tree{{"f", {"a"}}} << QStringList{"a", "n", "n"}
+            << Tree{{"New added", {"n"}}, {"f", {"a"}}};
+    }
+    void treeSync() {
+        QFETCH(FolderList, before);
+        QFETCH(QStringList, cardIds);
+        QFETCH(FolderList, after);
+        Project project = projectWithFolders(before);
+        const QList<TreeNode>& tree = project.syncTreeWithCards(cardIds);
+        QCOMPARE(tree.size(), after.size());
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            QCOMPARE(tree[i].folderName(), after[i].first);
+            QCOMPARE(childIds(tree[i]), after[i].second);
+        }
+    }
+
+    void treeTextRoundTrip() {
+        Project project = projectWithFolders({{"one", {"a", "b"}}, {"two", {"c"}}});
+        project.addNewFolder(QStringLiteral("zero"), QStringLiteral("first"));
+        project.setFolderExpansion(project.tree[1].id, false);
+        project.editFolder(project.tree[2].id, QStringLiteral("deux"), QStringLiteral("d"));
+        project.onCardReorder(1, 1, 0, 2);
+        project.onFolderReorder(0, 2);
+
+        const QString text = encodeTree(project.tree);
+        QVERIFY(text.startsWith(QStringLiteral("[{\"id\":")));
+        QVERIFY(text.contains(QStringLiteral(
+            "\"properties\":{\"title\":\"one\",\"description\":\"\",\"expanded\":false}")));
+        QVERIFY(text.contains(QStringLiteral("\"type\":\"meta_card\",\"properties\":{},\"children\":[]")));
+        QCOMPARE(decodeTree(text), project.tree);
+        QCOMPARE(encodeTree(decodeTree(text)), text);
+        QCOMPARE(childIds(project.tree[1]), (QStringList{"b", "c"}));
+        QCOMPARE(project.tree[2].folderName(), QStringLiteral("zero"));
+
+        project.deleteMetaCardFromFolder(QStringLiteral("b"));
+        QCOMPARE(childIds(project.tree[1]), QStringList{"c"});
+        project.removeEmptyFolder(QStringLiteral("nope"));
+        QCOMPARE(project.tree.size(), 3);
+    }
+
+    void lenientAndStrictDecoding() {
+        const QList<TreeNode> tree =
+            decodeTree(QStringLiteral("[{\"type\":\"folder\",\"id\":null}]"));
+        QCOMPARE(tree.size(), 1);
+        QCOMPARE(tree[0].id.size(), 21);
+        QVERIFY(tree[0].properties.isEmpty() && tree[0].children.isEmpty());
+        QVERIFY(decodeTree(QString()).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(std::exception, decodeTree(QStringLiteral("{}")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, decodeTree(QStringLiteral("[1]")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, decodeTree(QStringLiteral("[{\"id\":\"x\"}]")));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, TreeNode::metaCard("x").folderName());
+    }
+
+    void markdown() {
+        Project project = projectWithFolders({{"empty folder", {}}, {"cards", {"a", "b"}}});
+        project.name = QStringLiteral("Book");
+        project.tree[1].properties.set(QStringLiteral("description"), QStringLiteral("about"));
+        const QHash<QString, MetaCard> cards{
+            {"a", MetaCard(MetaCard::Init{.title = "A", .content = "alpha *x*"})},
+            {"b", MetaCard(MetaCard::Init{.title = "B", .content = "beta"})}};
+        QCOMPARE(project.toMarkdown(cards),
+                 QStringLiteral("# Book\n\n## empty folder\n\n## cards\n\nabout\n\n### A\n\nalpha "
+                                "*x*\n\n### B\n\nbeta"));
+    }
+
+    void repositoryListsCountsAndMembers() {
+        CardFixture f;
+        ProjectRepository projects(f.db());
+        const MetaCard a = f.card(QStringLiteral("a"));
+        const MetaCard b = f.card(QStringLiteral("b"));
+        Project full = Project::fromName(QStringLiteral("  full  "));
+        const Project empty = Project::fromName(QStringLiteral("empty"));
+        await(projects.createOrUpdateProject(empty));
+        QTest::qWait(1100);
+        await(projects.createOrUpdateProject(full));
+        QCOMPARE(projects.projectsWatch().value(), 2);
+        await(projects.batchCreateOrUpdateMetaCardProjectRow(
+            {{a.id(), full.id, std::nullopt}, {b.id(), full.id, std::nullopt},
+             {a.id(), full.id, std::nullopt}}));
+        await(projects.batchCreateOrUpdateMetaCardProjectRow({{a.id(), full.id, std::nullopt}}));
+        QCOMPARE(projects.metaCardsWatch().value(), 2);
+
+        QList<QList<Project>> lists;
+        WatchSubscription sub = projects.watchListProjectsWithCounts(
+            this, [&](QList<Project> list) { lists.append(list); });
+        QTRY_COMPARE(lists.size(), 1);
+        QCOMPARE(lists.last().size(), 2);
+        QCOMPARE(lists.last()[0].name, QStringLiteral("full"));
+        QCOMPARE(lists.last()[0].count, 2);
+        QCOMPARE(lists.last()[1].count, 0);
+
+        // Renaming does not move it; saving the tree does.
+        QTest::qWait(1100);
+        await(projects.updateProjectNameById(empty.id, QStringLiteral("renamed")));
+        QTRY_COMPARE(lists.last()[1].name, QStringLiteral("renamed"));
+        await(projects.createOrUpdateProject(Project::fromRow(
+            f.t.run([&](DbSession& s) { return s.retrieveProjectsById(empty.id); }))));
+        QTRY_COMPARE(lists.last()[0].name, QStringLiteral("renamed"));
+
+        QCOMPARE(titlesOf(await(projects.listMetaCardsByProjectId(full.id, {b, a}))),
+                 (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+        QCOMPARE(await(projects.hasDuplicatedProjectName(Project::fromName(QStringLiteral("full")))),
+                 true);
+        await(projects.deleteProject(full.id));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from meta_card_project_rows")), 0);
+        QVERIFY(await(f.repo.retrieveMetaCardById(a.id())));
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(projects.retrieveProjectById(full.id)));
+    }
+
+    void configSetGetAndCounter() {
+        CardFixture f;
+        ConfigRepository repository(f.db());
+        ConfigService config(repository);
+        QCOMPARE(await(config.get(QStringLiteral("missing"))), QString());
+        await(config.set(QStringLiteral("k"), QStringLiteral("v1")));
+        QCOMPARE(config.watch().value(), 1);
+        QCOMPARE(await(config.get(QStringLiteral("k"))), QStringLiteral("v1"));
+        config.set(QStringLiteral("k"), QStringLiteral("v2"));  // not awaited
+        QCOMPARE(await(config.get(QStringLiteral("k"))), QStringLiteral("v2"));
+        QCOMPARE(repository.watch().value(), 2);
+        // A change made behind the service's back reaches its watched map.
+        await(f.db().run([](DbSession& s) {
+            ConfigRepository::createOrUpdate(s, QStringLiteral("k"), QStringLiteral("outside"));
+        }));
+        QTRY_COMPARE(await(config.get(QStringLiteral("k"))), QStringLiteral("outside"));
+    }
+
+    void pinOrder() {
+        CardFixture f;
+        ConfigRepository repository(f.db());
+        ConfigService config(repository);
+        QVERIFY(await(pinnedTags(config)).isEmpty());
+        await(pinTag(config, QStringLiteral("a")));
+        QCOMPARE(await(config.get(kTagStickToTopIds)), QStringLiteral("a"));
+        await(pinTag(config, QStringLiteral("b")));
+        QCOMPARE(await(config.get(kTagStickToTopIds)), QStringLiteral("b,a"));
+        await(unpinTag(config, QStringLiteral("a")));
+        QCOMPARE(await(config.get(kTagStickToTopIds)), QStringLiteral("b"));
+        const int before = config.watch().value();
+        await(unpinTag(config, QStringLiteral("zz")));
+        QCOMPARE(await(config.get(kTagStickToTopIds)), QStringLiteral("b"));
+        QCOMPARE(config.watch().value(), before + 1);
+        await(unpinTag(config, QStringLiteral("b")));
+        QCOMPARE(await(config.get(kTagStickToTopIds)), QString());
+
+        await(config.set(kProjectStickToTopIds, QStringLiteral(",a,,b,")));
+        QCOMPARE(await(pinnedProjects(config)), (QStringList{"a", "b"}));
+        QCOMPARE(pinnedFirst(QStringList{"x", "a", "y", "b"}, QStringList{"b", "gone", "a"},
+                             [](const QString& s) { return s; }),
+                 (QStringList{"b", "a", "x", "y"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProjectsAndPins)
+#include "tst_projects_and_pins.moc"
