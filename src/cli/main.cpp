@@ -1,5 +1,7 @@
 #include "CliCommand.h"
 
+#include "core/util/ProcessSetup.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -23,6 +25,7 @@ void printUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    lumidex::applyProcessDefaults();
     QCoreApplication app(argc, argv);
     // No organisation name: the data directory is then $XDG_DATA_HOME/lumidex.
     QCoreApplication::setApplicationName(QStringLiteral("lumidex"));

@@ -42,9 +42,10 @@ Statement::~Statement() {
 }
 
 void Statement::bind(int index, const QString& value) {
-    m_connection->check(sqlite3_bind_text16(m_handle, index, value.utf16(),
-                                            int(value.size() * sizeof(char16_t)),
-                                            SQLITE_TRANSIENT));
+    // The file stores UTF-8; Qt's encoder is faster than SQLite's own translation.
+    const QByteArray utf8 = value.toUtf8();
+    m_connection->check(sqlite3_bind_text(m_handle, index, utf8.constData(), int(utf8.size()),
+                                          SQLITE_TRANSIENT));
 }
 
 void Statement::bind(int index, qint64 value) {
@@ -104,9 +105,9 @@ void Statement::requireNotNull(int column) const {
 
 QString Statement::text(int column) const {
     requireNotNull(column);
-    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(m_handle, column));
-    const int bytes = sqlite3_column_bytes16(m_handle, column);
-    return QString::fromUtf16(data, bytes / int(sizeof(char16_t)));
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_handle, column));
+    const int bytes = sqlite3_column_bytes(m_handle, column);
+    return QString::fromUtf8(data, bytes);
 }
 
 qint64 Statement::integer(int column) const {
