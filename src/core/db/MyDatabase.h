@@ -92,6 +92,12 @@ private:
     std::atomic<quint64> m_nextWatchId{1};
 };
 
+// A lazily opened database over `path` (the application's file when empty):
+// nothing touches the file until the first statement runs.
+inline std::unique_ptr<MyDatabase> constructDb(const QString& path = {}) {
+    return std::make_unique<MyDatabase>(path);
+}
+
 template <class F>
 auto MyDatabase::run(F body) -> QFuture<std::invoke_result_t<F, DbSession&>> {
     using R = std::invoke_result_t<F, DbSession&>;
