@@ -5,22 +5,43 @@ namespace lumidex {
 PatternScanner::PatternScanner(QStringView source)
     : m_data(source.utf16()), m_size(int(source.size())) {}
 
-template <typename AtPosition>
-int PatternScanner::nextMatch(Memo& memo, int from, AtPosition at) const {
+bool PatternScanner::remembers(const Memo& memo, int from) {
     // No occurrence lies in [memo.from, memo.found), so the remembered answer
     // holds for any start inside that range.
-    if (memo.from >= 0 && memo.from <= from && from <= memo.found)
+    return memo.from >= 0 && memo.from <= from && from <= memo.found;
+}
+
+int PatternScanner::nextRun(Memo& memo, int from, char16_t c, int count) const {
+    if (remembers(memo, from))
         return memo.found;
     int i = from;
-    while (i < m_size && !at(i))
-        ++i;
-    memo.from = from;
-    memo.found = i;
+    while (true) {
+        while (i < m_size && m_data[i] != c)
+            ++i;
+        if (i + count > m_size) {
+            i = m_size;
+            break;
+        }
+        int length = 1;
+        while (length < count && m_data[i + length] == c)
+            ++length;
+        if (length == count)
+            break;
+        // The unit after the short run is not `c`, so no run starts before it.
+        i += length + 1;
+    }
+    memo = {from, i};
     return i;
 }
 
 int PatternScanner::nextLineTerminator(int from) const {
-    return nextMatch(m_lineTerminator, from, [this](int i) { return isLineTerminator(m_data[i]); });
+    if (remembers(m_lineTerminator, from))
+        return m_lineTerminator.found;
+    int i = from;
+    while (i < m_size && !isLineTerminator(m_data[i]))
+        ++i;
+    m_lineTerminator = {from, i};
+    return i;
 }
 
 bool PatternScanner::hasRun(int pos, char16_t c, int count) const {
@@ -53,8 +74,7 @@ int PatternScanner::matchDelimited(int pos, Memo& closer, char16_t open, int ope
     if (!hasRun(pos, open, openLen))
         return -1;
     const int contentStart = pos + openLen;
-    const int closeAt = nextMatch(closer, contentStart + minContent,
-                                  [&](int i) { return hasRun(i, close, closeLen); });
+    const int closeAt = nextRun(closer, contentStart + minContent, close, closeLen);
     if (closeAt >= m_size)
         return -1;
     if (!dotAll && nextLineTerminator(contentStart) < closeAt)

@@ -76,7 +76,9 @@ private:
         int from = -1;
         int found = 0;
     };
-    template <typename AtPosition> int nextMatch(Memo& memo, int from, AtPosition at) const;
+    static bool remembers(const Memo& memo, int from);
+    // First offset >= from where `count` copies of `c` begin; the size when none.
+    int nextRun(Memo& memo, int from, char16_t c, int count) const;
     int nextLineTerminator(int from) const;
     bool hasRun(int pos, char16_t c, int count) const;
     // A marker-delimited element within one line: opener of `openLen` copies of

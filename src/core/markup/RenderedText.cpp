@@ -37,7 +37,7 @@ int RenderedText::sourceOffset(int displayedOffset) const {
         }
         displayedStart += length;
     }
-    return spans.isEmpty() ? 0 : spans.back().sourceEnd();
+    return spans.empty() ? 0 : spans.back().sourceEnd();
 }
 
 int RenderedText::displayedOffset(int sourceOffset) const {

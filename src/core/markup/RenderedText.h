@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace lumidex {
 
@@ -45,7 +45,7 @@ struct RenderSpan {
 // The spans of one rendered content, in source order.
 class RenderedText {
 public:
-    QList<RenderSpan> spans;
+    std::vector<RenderSpan> spans;
 
     QString displayedText() const;
     QString actualText() const;

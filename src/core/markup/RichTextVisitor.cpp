@@ -7,7 +7,9 @@ namespace lumidex {
 
 namespace {
 
-const QString zeroWidthSpace(QChar(0x200B));
+// Markers read as zero-width spaces, one for each asterisk.
+const QString oneHiddenStar(QChar(0x200B));
+const QString twoHiddenStars(2, QChar(0x200B));
 
 } // namespace
 
@@ -60,7 +62,7 @@ void RichTextVisitor::visitBold(SpanBuilder& out, const AstNode& node, SpanStyle
     const bool away = isAwayFromSelection(node);
     const QString marker = QStringLiteral("**");
     if (away)
-        out.add(zeroWidthSpace + zeroWidthSpace, marker, bold);
+        out.add(twoHiddenStars, marker, bold);
     else
         out.addPlain(marker, bold);
     for (const auto& child : node.children()) {
@@ -79,7 +81,7 @@ void RichTextVisitor::visitBold(SpanBuilder& out, const AstNode& node, SpanStyle
         }
     }
     if (away)
-        out.add(zeroWidthSpace + zeroWidthSpace, marker, bold);
+        out.add(twoHiddenStars, marker, bold);
     else
         out.addPlain(marker, bold);
 }
@@ -89,7 +91,7 @@ void RichTextVisitor::visitItalic(SpanBuilder& out, const AstNode& node, SpanSty
     const bool away = isAwayFromSelection(node);
     const QString marker = QStringLiteral("*");
     if (away)
-        out.add(zeroWidthSpace, marker, italic);
+        out.add(oneHiddenStar, marker, italic);
     else
         out.addPlain(marker, italic);
     for (const auto& child : node.children()) {
@@ -108,7 +110,7 @@ void RichTextVisitor::visitItalic(SpanBuilder& out, const AstNode& node, SpanSty
         }
     }
     if (away)
-        out.add(zeroWidthSpace, marker, italic);
+        out.add(oneHiddenStar, marker, italic);
     else
         out.addPlain(marker, italic);
 }

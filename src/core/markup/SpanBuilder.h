@@ -18,7 +18,7 @@ public:
         span.style = style;
         span.sourceStart = m_sourceOffset;
         m_sourceOffset += int(actual.size());
-        m_text.spans.append(std::move(span));
+        m_text.spans.push_back(std::move(span));
         return &m_text.spans.back();
     }
     RenderSpan* addPlain(const QString& text, SpanStyle style) { return add(text, text, style); }
