@@ -37,10 +37,14 @@ std::optional<FormulaImage> renderFormula(const QString& mathJaxSvg, const QColo
     result.image.fill(Qt::transparent);
     QPainter painter(&result.image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(colour.alphaF());
     const QRectF target(0, result.baseline - svg->ascentEm() * scale, svg->widthEm() * scale,
                         svg->heightEm() * scale);
     renderer.render(&painter, target);
+    if (colour.alpha() < 255) {
+        // Glyph fills and outlines overlap; fading them one by one would darken the overlap.
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.fillRect(result.image.rect(), QColor(0, 0, 0, colour.alpha()));
+    }
     return result;
 }
 
