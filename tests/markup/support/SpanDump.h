@@ -3,6 +3,7 @@
 #include "core/markup/RenderedText.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace lumidex::test {
 
