@@ -52,6 +52,8 @@ void TestRenderedTextMapping::copiesActualText_data() {
         << true << "x **a** y" << 0 << 5 << "x **a** y";
     QTest::newRow("editing: hidden markers at the range's ends")
         << true << "x **a** y" << 2 << 3 << "a";
+    QTest::newRow("editing: hidden markers at the text's ends")
+        << true << "**a**" << 0 << 1 << "**a**";
     QTest::newRow("editing: list marker") << true << "* item" << 0 << 3 << "* i";
 }
 

@@ -57,12 +57,18 @@ QString RenderedText::actualTextOf(int from, int to) const {
     QString out;
     if (from >= to)
         return out;
+    const int total = displayedLength();
     int displayedStart = 0;
     for (const RenderSpan& span : spans) {
         const int length = int(span.displayed.size());
         const int displayedEnd = displayedStart + length;
         if (length == 0) {
-            if (from < displayedStart && displayedStart < to)
+            // At an inner end of the range a hidden span may belong to the
+            // element before or after it; at the text's own ends it is plainly in.
+            const bool inside = from < displayedStart && displayedStart < to;
+            const bool atTextStart = displayedStart == 0 && from == 0;
+            const bool atTextEnd = displayedStart == total && to == total;
+            if (inside || atTextStart || atTextEnd)
                 out += span.actual;
         } else if (from < displayedEnd && displayedStart < to) {
             if (span.mapsUnitForUnit()) {

@@ -21,6 +21,8 @@ struct TypesetFormula {
     QString source; // between the "$$" markers
     bool display = false;
     QString content; // what the typesetter produced (an <img> for rich text)
+
+    friend bool operator==(const TypesetFormula&, const TypesetFormula&) = default;
 };
 
 // One run of rendered text. `displayed` is what the user sees, `actual` the
@@ -61,7 +63,8 @@ public:
 
     // The source text behind the displayed range [from, to), for copying: a
     // typeset formula the range touches is copied whole, with its "$$"; hidden
-    // markers are copied when they lie strictly inside the range.
+    // markers are copied when they lie strictly inside the range, or at the
+    // start or end of the whole text when the range reaches it.
     QString actualTextOf(int from, int to) const;
 };
 
