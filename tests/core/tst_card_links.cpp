@@ -8,9 +8,9 @@ using namespace lumidex;
 namespace {
 
 // "a:P b:Q" → link cards with ids a, b and titles P, Q.
-QList<MetaCard> cards(const QString& spec) {
+QList<MetaCard> cards(const QString& text) {
     QList<MetaCard> result;
-    for (const QString& item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& item : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(QLatin1Char(':'));
         result.append(MetaCard({.id = parts[0], .title = parts[1]}));
     }
@@ -24,10 +24,10 @@ QString describe(const QList<MetaCard>& list) {
     return items.join(QLatin1Char(' '));
 }
 
-QList<QList<MetaCard>> listsOf(const QStringList& specs) {
+QList<QList<MetaCard>> listsOf(const QStringList& texts) {
     QList<QList<MetaCard>> lists;
-    for (const QString& spec : specs)
-        lists.append(cards(spec));
+    for (const QString& text : texts)
+        lists.append(cards(text));
     return lists;
 }
 
