@@ -318,7 +318,7 @@ private slots:
             QCOMPARE(match.captured(2).toInt(), formula->image.width());
             QCOMPARE(match.captured(3).toInt(), formula->image.height());
             QCOMPARE(match.hasCaptured(4), !display);
-            QCOMPARE(html->startsWith(QStringLiteral("<div align=\"center\">")), display);
+            QCOMPARE(html->startsWith(QStringLiteral("<table align=\"center\"")), display);
         }
         // The resolver is the same function, bound to one colour and size.
         const FormulaResolver resolve = typesetter->resolver(ink, pixelSize);

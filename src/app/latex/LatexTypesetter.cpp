@@ -87,7 +87,12 @@ std::optional<QString> LatexTypesetter::imageHtml(const QString& source, bool di
                             .arg(image->image.width())
                             .arg(image->image.height())
                             .arg(display ? QString() : QStringLiteral(R"( align="middle")"));
-    return display ? QStringLiteral(R"(<div align="center">%1</div>)").arg(img) : img;
+    // Qt Quick's text items draw an image that is alone in a centred block at the left
+    // edge (Qt 6.4); a centred one-cell table does centre it.
+    return display ? QStringLiteral(R"(<table align="center" cellspacing="0" cellpadding="0">)"
+                                    R"(<tr><td>%1</td></tr></table>)")
+                         .arg(img)
+                   : img;
 }
 
 FormulaResolver LatexTypesetter::resolver(const QColor& colour, int pixelSize) const {

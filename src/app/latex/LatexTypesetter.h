@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QQuickImageProvider>
 #include <QString>
 #include <QThread>
 
@@ -14,8 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QQuickImageProvider;
 
 namespace lumidex {
 
@@ -55,8 +54,8 @@ public:
     QString error(const QString& source, bool display, const QColor& colour, int pixelSize) const;
 
     // An inline formula is an <img align="middle"> padded so that its baseline sits on the
-    // text's; a display formula is that image centred in a <div> of its own. nullopt while
-    // the formula is unfinished and when it failed.
+    // text's; a display formula is its image centred in a block of its own (a one-cell
+    // table). nullopt while the formula is unfinished and when it failed.
     std::optional<QString> imageHtml(const QString& source, bool display, const QColor& colour,
                                      int pixelSize) const;
     FormulaResolver resolver(const QColor& colour, int pixelSize) const;
