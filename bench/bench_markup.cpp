@@ -1,5 +1,5 @@
 // Measures the card markup: parse throughput over a large mixed document, and
-// the reading and editing renderings of that document and of a typical card.
+// the reading and editing renderings of a long and of a typical card.
 // Usage: bench_markup [MB] (default 8, UTF-8 size of the generated document).
 // Prints `name value unit` lines.
 #include "core/markup/RichTextHtml.h"

@@ -16,6 +16,9 @@ class TextParser {
 public:
     explicit TextParser(QString source);
 
+    // Formulas: "$$" to the next "$$", across lines.
+    static constexpr QStringView latexPattern = markup_patterns::latex;
+
     // The root is a plain AstNode (start 0, end 0, text "") holding the top-level nodes.
     std::unique_ptr<AstNode> parse();
 
