@@ -27,8 +27,8 @@ void print(const char* name, double value, const char* unit) {
 
 template <class T>
 T await(QFuture<T> future) {
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Results come from other threads; no event loop needed.
+    future.waitForFinished();
     if constexpr (!std::is_void_v<T>)
         return future.result();
 }
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
         ++deliveries;
     });
     while (deliveries == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     print("first_full_list", double(timer.nsecsElapsed()) / 1e6, "ms");
     print("peak_memory", double(peakRssKb()) / 1024.0, "MiB");
     print("cards_in_list", double(latest.size()), "cards");
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
         const MetaCard saved = await(saveCard(db, {card, {}, {}}));
         commits.append(double(timer.nsecsElapsed()) / 1e6);
         while (deliveries == before || latest.at(0).id() != saved.id())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         saves.append(double(timer.nsecsElapsed()) / 1e6);
     }
     print("save_to_fresh_list_median", median(saves), "ms");

@@ -8,8 +8,10 @@ namespace lumidex {
 
 namespace {
 
-// SQLite's default limit on host parameters is 32766; stay well below it.
-constexpr int kMaxListParameters = 30000;
+// Larger lists go through a temporary table: SQLite resolves each numbered
+// placeholder by a linear search over the ones before it, so preparing a
+// statement with thousands of them costs seconds.
+constexpr int kMaxListParameters = 500;
 
 QString conflictClause(ConflictMode mode) {
     switch (mode) {

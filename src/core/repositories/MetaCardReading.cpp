@@ -90,12 +90,16 @@ QList<MetaCard> MetaCardRepository::convertMetaCardRowsToMetaCards(DbSession& s,
 WatchSubscription MetaCardRepository::watchListAllMetaCards(
     QObject* context, std::function<void(MetaCardList)> onList,
     std::function<void(const QString&)> onError) {
-    // Rows and links are read by one query, so each list is consistent in
-    // itself; the list is built here, on the database thread, and delivered
-    // in build order, so a newer list is never followed by an older one.
+    // Rows and links are read in one transaction, so each list is consistent
+    // in itself; the list is built here, on the database thread, and
+    // delivered in build order, so a newer list is never followed by an older one.
     return m_db.watch(
         kCardListTables,
-        [](DbSession& s) { return MetaCardList(convertMetaCardRowsToMetaCards(s, s.listMetaCards())); },
+        [](DbSession& s) {
+            return s.transaction([&] {
+                return MetaCardList(convertMetaCardRowsToMetaCards(s, s.listMetaCards()));
+            });
+        },
         context, std::move(onList), std::move(onError));
 }
 
