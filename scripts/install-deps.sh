@@ -13,7 +13,7 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qt-labs-platform
   libqt6svg6 qt6-qpa-plugins
   libsqlite3-dev sqlite3 libzip-dev qtkeychain-qt6-dev
-  xvfb xauth fonts-noto-cjk
+  xvfb xauth fonts-noto-cjk fonts-material-design-icons-iconfont
 )
 
 missing=()

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/model/MetaCard.h"
+
+#include <QVariantMap>
+
+namespace lumidex {
+
+class CardContentHtml;
+
+// What a card tile shows, as QML reads it: id, title, html, hasContent, tags,
+// parents (titles), parentCount, children (titles of children that are not
+// also parents), childCount (all children), updated, updatedWithYear.
+QVariantMap cardTile(const MetaCard& card, const CardContentHtml& html);
+
+QStringList titlesOf(const QList<MetaCard>& cards);
+
+}  // namespace lumidex

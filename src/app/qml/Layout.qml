@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumidex
+
+// The home screen ("/"): the tab pages, kept alive together, and the bottom
+// navigation bar with the add button docked in its centre. Tabs of screens
+// that do not exist yet are not offered.
+Page {
+    id: layout
+    objectName: "layout"
+    property int currentIndex: 0
+
+    // Tab order of the home screen; `available` marks the screens built so far.
+    readonly property var tabs: [
+        { "name": "home", "glyph": Icons.home, "available": true },
+        { "name": "surfing", "glyph": Icons.grain, "available": false },
+        { "name": "tags", "glyph": Icons.tag, "available": false },
+        { "name": "projects", "glyph": Icons.folderOpen, "available": false }
+    ]
+
+    StackLayout {
+        anchors.fill: parent
+        currentIndex: layout.currentIndex
+        MyHomePage { id: homePage }
+    }
+
+    footer: ToolBar {
+        objectName: "bottomNavigation"
+        height: 56
+        Material.background: Material.theme === Material.Dark ? "#2b2b2b" : "#ffffff"
+        Material.elevation: 8
+
+        Row {
+            anchors.centerIn: parent
+            spacing: 48
+            Repeater {
+                model: layout.tabs.filter(tab => tab.available)
+                ToolButton {
+                    objectName: "tab_" + modelData.name
+                    font.family: Icons.family
+                    font.pixelSize: 24
+                    text: modelData.glyph
+                    checked: index === layout.currentIndex
+                    Material.foreground: checked ? Material.accent : Material.hintTextColor
+                    onClicked: layout.currentIndex = index
+                }
+            }
+            // The centre notch of the add button.
+            Item { width: 56; height: 1 }
+        }
+    }
+
+    RoundButton {
+        objectName: "addButton"
+        width: 56
+        height: 56
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 28
+        z: 10
+        highlighted: true
+        font.family: Icons.family
+        font.pixelSize: 26
+        text: Icons.add
+        // The editor arrives with its own route; until then there is nothing to open.
+        enabled: Navigation.hasRoute("/edit_card")
+        ToolTip.visible: hovered
+        ToolTip.text: "添加"
+    }
+}

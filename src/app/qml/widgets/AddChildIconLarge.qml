@@ -1,0 +1,7 @@
+import QtQuick
+
+AddChildIcon {
+    glyphSize: 22
+    plusSize: 14
+    implicitWidth: glyphSize + plusSize / 2 + 6
+}

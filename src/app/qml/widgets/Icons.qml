@@ -1,0 +1,24 @@
+pragma Singleton
+import QtQuick
+
+// Material Icons code points used across the application.
+QtObject {
+    readonly property string family: "Material Icons"
+    readonly property string home: "\ue88a"
+    readonly property string homeOutline: "\ue88a"
+    readonly property string grain: "\ue3ea"
+    readonly property string tag: "\ue54e"
+    readonly property string folderOpen: "\ue2c8"
+    readonly property string add: "\ue145"
+    readonly property string share: "\ue80d"
+    readonly property string link: "\ue157"
+    readonly property string search: "\ue8b6"
+    readonly property string edit: "\ue3c9"
+    readonly property string moreVert: "\ue5d4"
+    readonly property string copy: "\ue14d"
+    readonly property string deleteIcon: "\ue872"
+    readonly property string clear: "\ue14c"
+    readonly property string playlistAdd: "\ue03b"
+    readonly property string title: "\ue264"
+    readonly property string notes: "\ue26c"
+}

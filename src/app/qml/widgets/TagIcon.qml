@@ -1,0 +1,6 @@
+import QtQuick
+import Lumidex
+
+GlyphIcon {
+    glyph: Icons.tag
+}

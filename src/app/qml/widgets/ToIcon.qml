@@ -1,0 +1,7 @@
+import QtQuick
+import Lumidex
+
+// Children: the share glyph.
+GlyphIcon {
+    glyph: Icons.share
+}

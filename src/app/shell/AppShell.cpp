@@ -1,0 +1,98 @@
+#include "AppShell.h"
+
+#include "AppRoot.h"
+#include "GlobalState.h"
+#include "Navigation.h"
+#include "UiMessages.h"
+#include "WindowSizeKeeper.h"
+#include "app/fonts/AppFonts.h"
+#include "app/home/HomeController.h"
+#include "app/latex/LatexTypesetter.h"
+#include "app/preferences/AppPreferences.h"
+#include "core/repositories/MetaCardRepository.h"
+#include "core/services/CoreServices.h"
+#include "core/storage/KeyValueStore.h"
+#include "core/storage/LocalConfigService.h"
+#include "core/util/Logger.h"
+#include "core/util/ProcessSetup.h"
+#include "core/util/ServiceRegistry.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+namespace lumidex {
+
+AppShell::AppShell(QElapsedTimer stopwatch) : m_stopwatch(stopwatch) {}
+
+void AppShell::prepareProcess() {
+    applyProcessDefaults();
+    QCoreApplication::setApplicationName(QStringLiteral("lumidex"));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+QString AppShell::formatElapsed(qint64 nanoseconds) {
+    const qint64 micros = nanoseconds / 1000;
+    const qint64 seconds = micros / 1000000;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(seconds / 3600)
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+        .arg(micros % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+void AppShell::registerShellServices() {
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    if (registry.has<HomeController>())
+        return;
+    KeyValueStore& store = registry.find<KeyValueStore>();
+    auto& cards = registry.find<MetaCardRepository>();
+    // Process-wide, like the core services: never disposed.
+    auto* typesetter = new LatexTypesetter;
+    registry.put<LatexTypesetter>(*typesetter);
+    registry.put<HomeController>(*new HomeController(cards, *typesetter));
+    Navigation::setInstance(new Navigation(cards));
+    AppPreferences::setInstance(new AppPreferences(store));
+    WindowSizeKeeper::setInstance(new WindowSizeKeeper(store));
+    GlobalState::instance();
+    UiMessages::instance();
+}
+
+bool AppShell::start(QQmlApplicationEngine& engine) {
+    getStorage();
+    registerCoreServices();
+    registerShellServices();
+
+    KeyValueStore& store = getStorage();
+    const QSizeF size = LocalConfigService(store).readWindowSize();
+    if (!loadAppFonts())
+        logger().error(QStringLiteral("application font missing"), {{"family", appFontFamily()}});
+    QFont font(appFontFamily());
+    QGuiApplication::setFont(font);
+
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.addImageProvider(LatexTypesetter::providerName(),
+                            ServiceRegistry::instance().find<LatexTypesetter>().createImageProvider());
+    AppPreferences::instance().attach(&engine);
+    engine.setInitialProperties({{QStringLiteral("width"), size.width()},
+                                 {QStringLiteral("height"), size.height()}});
+
+    printConsole(QStringLiteral("Initialize time:  ") + formatElapsed(m_stopwatch.nsecsElapsed()));
+
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lumidex/qml/Main.qml")));
+    if (engine.rootObjects().isEmpty()) {
+        logger().error(QStringLiteral("interface not loaded"));
+        return false;
+    }
+    m_window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (m_window) {
+        m_window->show();
+        m_window->requestActivate();
+    }
+    return m_window != nullptr;
+}
+
+}  // namespace lumidex

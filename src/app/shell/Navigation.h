@@ -1,0 +1,75 @@
+#pragma once
+
+#include "RouteArguments.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QQmlEngine>
+
+namespace lumidex {
+
+class MetaCardRepository;
+
+// The named routes and the navigation stack. The QML StackView follows the
+// intents this object emits (pushRequested, popRequested), so the stack here
+// is the truth that tests drive and observe.
+class Navigation : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY stackChanged)
+    Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
+public:
+    explicit Navigation(MetaCardRepository& cards, QObject* parent = nullptr);
+    static Navigation& instance();
+    static void setInstance(Navigation* navigation);
+    static Navigation* create(QQmlEngine*, QJSEngine*);
+
+    // The twelve route names in registration order.
+    static const QStringList& routeNames();
+    // Routes whose screens exist in this build.
+    static const QStringList& registeredRoutes();
+    Q_INVOKABLE static bool hasRoute(const QString& route);
+
+    QString currentRoute() const { return m_stack.last().route; }
+    int depth() const { return int(m_stack.size()); }
+    QStringList routes() const;
+    QVariant argumentsAt(int index) const { return m_stack.value(index).arguments; }
+
+    void toCardViewScreen(const MetaCard& card, const QString& heroPrefix = {},
+                          bool offAndToNamed = false);
+    // Looks the card up in the shared list (then the database) by id.
+    Q_INVOKABLE void toCardViewScreenById(const QString& id, const QString& heroPrefix = {});
+    // Nothing opens when no card has the title; the lookup failure is logged.
+    Q_INVOKABLE void toCardViewScreenByTitle(const QString& title, const QString& heroPrefix = {});
+
+    // A link of a card's rich text: a reference opens its card.
+    Q_INVOKABLE void openLink(const QString& link);
+
+    Q_INVOKABLE void back();
+    // Pops until "/" is current.
+    Q_INVOKABLE void backToHome();
+    // Forgets every screen above "/" without animation (the root restarts).
+    void reset();
+
+signals:
+    void stackChanged();
+    void pushRequested(const QString& route, const QVariant& arguments, bool replace);
+    // `depth` is the stack depth to go back to.
+    void popRequested(int depth);
+    void resetRequested();
+
+private:
+    bool push(const QString& route, const QVariant& arguments, bool replace);
+
+    struct Entry {
+        QString route;
+        QVariant arguments;
+    };
+    MetaCardRepository& m_cards;
+    QList<Entry> m_stack{{QStringLiteral("/"), {}}};
+};
+
+}  // namespace lumidex
