@@ -108,6 +108,16 @@ private slots:
                               QStringLiteral("alpha"), QStringLiteral("x")}));
     }
 
+    void olderTitleMatchStillLeads() {
+        // A rank times the update time would let a recent weaker match overtake
+        // an old title match; the match type has to decide first.
+        MetaCard old = memoryCard(QStringLiteral("alpha beta"), QString(), 0);
+        old.setUpdatedAt(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        const MetaCardList all({memoryCard(QStringLiteral("alpha"), QStringLiteral("beta"), 0), old});
+        QCOMPARE(titlesOf(searchCardsByWords(QStringLiteral("alpha beta"), all)),
+                 (QStringList{QStringLiteral("alpha beta"), QStringLiteral("alpha")}));
+    }
+
     void multiWordTakesSpecialCharactersLiterally_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<bool>("found");
