@@ -58,6 +58,7 @@ public:
     // table). nullopt while the formula is unfinished and when it failed.
     std::optional<QString> imageHtml(const QString& source, bool display, const QColor& colour,
                                      int pixelSize) const;
+    // imageHtml() for one colour and size; usable while this typesetter lives.
     FormulaResolver resolver(const QColor& colour, int pixelSize) const;
 
     static QString providerName() { return QStringLiteral("latex"); }

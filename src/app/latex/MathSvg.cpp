@@ -11,8 +11,8 @@ namespace lumidex {
 namespace {
 
 std::optional<QRectF> parseViewBox(QStringView text) {
-    const auto parts =
-        text.toString().split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+    static const QRegularExpression separator(QStringLiteral("[\\s,]+"));
+    const auto parts = text.toString().split(separator, Qt::SkipEmptyParts);
     if (parts.size() != 4)
         return std::nullopt;
     qreal values[4];
@@ -34,7 +34,8 @@ qreal number(const QXmlStreamAttributes& attributes, QLatin1StringView name, qre
 }
 
 QString fixed(qreal value) {
-    return QString::number(value, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    static const QRegularExpression trailingZeros(QStringLiteral("\\.?0+$"));
+    return QString::number(value, 'f', 3).remove(trailingZeros);
 }
 
 // The transform that places a nested viewport's contents in its parent's coordinates.
