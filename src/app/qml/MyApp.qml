@@ -21,7 +21,7 @@ FocusScope {
         objectName: "navigationStack"
         anchors.fill: parent
         focus: true
-        initialItem: Layout {}
+        initialItem: HomeLayout {}
     }
 
     Connections {

@@ -18,9 +18,12 @@
 #include "core/util/ServiceRegistry.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlError>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -77,17 +80,31 @@ bool AppShell::start(QQmlApplicationEngine& engine) {
     engine.addImageProvider(LatexTypesetter::providerName(),
                             ServiceRegistry::instance().find<LatexTypesetter>().createImageProvider());
     AppPreferences::instance().attach(&engine);
-    engine.setInitialProperties({{QStringLiteral("width"), size.width()},
-                                 {QStringLiteral("height"), size.height()}});
 
     printConsole(QStringLiteral("Initialize time:  ") + formatElapsed(m_stopwatch.nsecsElapsed()));
 
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Lumidex/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty()) {
-        logger().error(QStringLiteral("interface not loaded"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Lumidex/Main.qml")),
+                            QQmlComponent::Asynchronous);
+    // Compiling the interface may finish on the loader thread; start-up waits.
+    if (component.isLoading()) {
+        QEventLoop loading;
+        QObject::connect(&component, &QQmlComponent::statusChanged, &loading, &QEventLoop::quit);
+        loading.exec();
+    }
+    QObject* root = component.isReady()
+                        ? component.createWithInitialProperties(
+                              {{QStringLiteral("width"), size.width()},
+                               {QStringLiteral("height"), size.height()}})
+                        : nullptr;
+    if (!root) {
+        for (const QQmlError& error : component.errors())
+            logger().error(QStringLiteral("interface not loaded"), {{"error", error.toString()}});
+        printConsole(QStringLiteral("The interface could not be loaded: ") + component.errorString());
         return false;
     }
-    m_window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    // The engine owns the window, as it owns what load() creates.
+    root->setParent(&engine);
+    m_window = qobject_cast<QQuickWindow*>(root);
     if (m_window) {
         m_window->show();
         m_window->requestActivate();

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumidex
 
 AddChildIcon {
     glyphSize: 22

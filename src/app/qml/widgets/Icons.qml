@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Lumidex
 
 // Material Icons code points used across the application.
 QtObject {

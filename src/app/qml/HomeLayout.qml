@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Lumidex
 
-// The home screen ("/"): the tab pages, kept alive together, and the bottom
+// The home screen ("/", the home layout): the tab pages, kept alive together, and the bottom
 // navigation bar with the add button docked in its centre. Tabs of screens
 // that do not exist yet are not offered.
 Page {

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/db/MyDatabase.h"
+#include "core/model/MetaCard.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace lumidex::test {
+
+// Points the data and settings folders at a fresh temporary directory; call
+// before the QGuiApplication exists.
+void useTemporaryHome(QTemporaryDir& dir);
+
+// Waits for a future while the event loop runs.
+template <class T>
+T await(QFuture<T> future, int timeoutMs = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!future.isFinished() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!future.isFinished())
+        throw std::runtime_error("timed out waiting for a future");
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+struct NewCard {
+    QString title;
+    QString content;
+    QStringList tags = {};
+    QStringList parentTitles = {};
+};
+
+// The real application on the temporary home: the start-up sequence, the
+// window, and helpers to reach into the QML.
+class AppHarness {
+public:
+    AppHarness();
+    ~AppHarness();
+
+    bool start();
+    QQuickWindow* window() const { return m_window; }
+    QQmlApplicationEngine& engine() { return *m_engine; }
+    MyDatabase& database() const;
+
+    // Saves the cards through the core, in order, each one minute newer than
+    // the one before; references in the content are resolved by title.
+    QList<MetaCard> createCards(const QList<NewCard>& cards);
+    // Waits until the home list holds `count` cards.
+    bool waitForCardCount(int count, int timeoutMs = 10000);
+
+    QQuickItem* findItem(const QString& objectName) const;
+    QList<QQuickItem*> findItems(const QString& objectName) const;
+    // Tiles of the home list that are on screen, top to bottom, left to right.
+    QList<QQuickItem*> visibleTiles() const;
+    QQuickItem* currentScreen() const;
+    // Waits until the navigation stack shows `objectName` with no transition running.
+    bool waitForScreen(const QString& objectName, int timeoutMs = 5000);
+    void resize(int width, int height = 800);
+    void click(QQuickItem* item, QPointF local = {-1, -1});
+    // A point on the first link of a Text or TextEdit, or (-1, -1).
+    QPointF linkPoint(QQuickItem* text) const;
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow* m_window = nullptr;
+    QDateTime m_nextTime = QDateTime::currentDateTime().addDays(-30);
+};
+
+}  // namespace lumidex::test
+
+// A QtTest main that prepares the process the way the application's main does.
+#define LUMIDEX_APP_TEST_MAIN(TestClass)                                   \
+    int main(int argc, char** argv) {                                      \
+        QTemporaryDir home;                                                \
+        lumidex::test::useTemporaryHome(home);                             \
+        QGuiApplication app(argc, argv);                                   \
+        TestClass test;                                                    \
+        return QTest::qExec(&test, argc, argv);                            \
+    }
