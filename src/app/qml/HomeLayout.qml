@@ -29,8 +29,14 @@ Page {
     footer: ToolBar {
         objectName: "bottomNavigation"
         height: 56
-        Material.background: Material.theme === Material.Dark ? "#2b2b2b" : "#ffffff"
-        Material.elevation: 8
+        background: Rectangle {
+            color: Material.theme === Material.Dark ? "#2b2b2b" : "#ffffff"
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Material.dividerColor
+            }
+        }
 
         Row {
             anchors.centerIn: parent
