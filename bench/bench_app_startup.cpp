@@ -1,0 +1,133 @@
+// Time from process start to the first frame of the home list showing N
+// generated cards, and the peak memory: bench_app_startup [N...] (default
+// 10000 100000). Each N runs the application in a child process of its own.
+#include "app/home/HomeController.h"
+#include "app/shell/AppShell.h"
+#include "core/db/MyDatabase.h"
+#include "core/util/Id.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(LumidexPlugin)
+
+using namespace lumidex;
+
+namespace {
+
+void generate(const QString& dataHome, int n) {
+    MyDatabase db(QDir(dataHome).filePath(QStringLiteral("lumidex/lumidex.db")));
+    db.transaction([n](DbSession& s) {
+          const QDateTime base = QDateTime::currentDateTime().addDays(-400);
+          for (int i = 0; i < n; ++i) {
+              MetaCardRowsCompanion row;
+              row.id = newId();
+              row.title = QStringLiteral("card %1 about things").arg(i);
+              row.content = QStringLiteral("Some **content** for card %1 with a few words, "
+                                           "a list\n* one\n* two\nand more text.")
+                                .arg(i);
+              row.createdAt = base.addSecs(i * 60);
+              row.updatedAt = base.addSecs(i * 60 + 30);
+              s.createOrUpdateMetaCardRow(row);
+          }
+      }).waitForFinished();
+}
+
+// The child: the real start-up, then the first frame after the list arrived.
+int runChild(int argc, char** argv, int expected) {
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    AppShell::prepareProcess();
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    AppShell shell(stopwatch);
+    if (!shell.start(engine))
+        return 1;
+    QQuickWindow* window = shell.window();
+    std::atomic<bool> listed{false};
+    QObject::connect(&HomeController::instance(), &HomeController::metaCardsDelivered, window,
+                     [&](int count) {
+                         if (count == expected) {
+                             listed = true;
+                             window->update();
+                         }
+                     });
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            if (!listed)
+                return;
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            std::printf("first_frame %lld %ld\n", stopwatch.elapsed(), usage.ru_maxrss);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+    return QGuiApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2 && QByteArray(argv[1]) == "--child")
+        return runChild(argc, argv, QByteArray(argv[2]).toInt());
+
+    QCoreApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.append(QByteArray(argv[i]).toInt());
+    if (sizes.isEmpty())
+        sizes = {10000, 100000};
+
+    for (int n : sizes) {
+        QTemporaryDir home;
+        const QString data = home.filePath(QStringLiteral("data"));
+        QElapsedTimer timer;
+        timer.start();
+        generate(data, n);
+        std::printf("# generated %d cards in %lld ms\n", n, timer.elapsed());
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        timer.restart();
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), QString::number(n)});
+        QByteArray line;
+        while (child.waitForReadyRead(120000)) {
+            line += child.readAllStandardOutput();
+            if (line.contains("first_frame"))
+                break;
+        }
+        const qint64 wall = timer.elapsed();
+        child.waitForFinished(30000);
+        const QList<QByteArray> fields =
+            line.mid(line.indexOf("first_frame")).trimmed().split(' ');
+        if (fields.size() < 3) {
+            std::printf("# child failed for %d cards\n", n);
+            return 1;
+        }
+        std::printf("app_first_home_frame_%d %lld ms\n", n, wall);
+        std::printf("app_first_home_frame_in_process_%d %s ms\n", n, fields[1].constData());
+        std::printf("app_peak_rss_%d %.1f MiB\n", n, fields[2].toDouble() / 1024.0);
+    }
+    return 0;
+}
