@@ -30,7 +30,10 @@ private slots:
 
         MetaCard card(MetaCard::Init{.title = QStringLiteral("second"),
                                      .tags = {QStringLiteral("a"), QStringLiteral("b")}});
-        QCOMPARE(f.save(card).tags(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        // The links come back in the join's order, which follows the random tag ids.
+        QStringList savedTags = f.save(card).tags();
+        savedTags.sort();
+        QCOMPARE(savedTags, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from tag_rows")), 2);
         QCOMPARE(f.text(QStringLiteral("select id || '/' || created_at || '/' || updated_at "
                                        "from tag_rows where name = 'a'")),
