@@ -47,13 +47,13 @@ MyDatabase& AppHarness::database() const { return ServiceRegistry::instance().fi
 
 QList<MetaCard> AppHarness::createCards(const QList<NewCard>& cards) {
     QList<MetaCard> saved;
-    for (const NewCard& spec : cards) {
+    for (const NewCard& wanted : cards) {
         const QDateTime time = m_nextTime;
         m_nextTime = m_nextTime.addSecs(60);
-        saved.append(await(database().transaction([spec, time](DbSession& s) {
-            MetaCard card(MetaCard::Init{.title = spec.title, .content = spec.content,
-                                         .createdAt = time, .tags = spec.tags});
-            card.setFrom(MetaCardRepository::listMetaCardsByTitles(s, spec.parentTitles));
+        saved.append(await(database().transaction([wanted, time](DbSession& s) {
+            MetaCard card(MetaCard::Init{.title = wanted.title, .content = wanted.content,
+                                         .createdAt = time, .tags = wanted.tags});
+            card.setFrom(MetaCardRepository::listMetaCardsByTitles(s, wanted.parentTitles));
             card.setReferences(MetaCardRepository::listMetaCardsByTitles(s, card.referenceTitles()));
             MetaCardRepository::createOrUpdateMetaCard(s, card);
             s.updateMetaCardRowUpdatedAt(card.id(), time);
