@@ -109,7 +109,9 @@ private slots:
         QCOMPARE(cli.run({"add", "existing", "x"}).code, 0);
         const Result r = cli.run(args);
         QCOMPARE(r.code, code);
-        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        // Debug builds also log to standard error; the message is one line.
+        QCOMPARE(r.err.count(QStringLiteral("lumidex-cli: ")), 1);
+        QVERIFY(!r.err.section(QStringLiteral("lumidex-cli: "), 1).trimmed().contains('\n'));
         QCOMPARE(titles(cli.json({"list"})), QStringList{"existing"});
     }
 
