@@ -92,8 +92,6 @@ Item {
     required property ContentHighlighter highlighter
     FormulaOverlays { parent: area; textArea: area; highlighter: root.highlighter }
     Binding { target: root.highlighter; property: "document"; value: area.textDocument }
-    Binding { target: root.highlighter; property: "selectionStart"; value: area.selectionStart }
-    Binding { target: root.highlighter; property: "selectionEnd"; value: area.selectionEnd }
     Binding { target: root.highlighter; property: "pixelSize"; value: area.font.pixelSize }
 )";
     }

@@ -48,8 +48,6 @@ Item {
         }
     }
     Binding { target: root.highlighter; property: "document"; value: area.textDocument }
-    Binding { target: root.highlighter; property: "selectionStart"; value: area.selectionStart }
-    Binding { target: root.highlighter; property: "selectionEnd"; value: area.selectionEnd }
     Binding { target: root.highlighter; property: "pixelSize"; value: area.font.pixelSize }
 }
 )";
@@ -223,6 +221,31 @@ private slots:
         QCOMPARE(field.text(), markers);
     }
 
+    // Without a text item the selection is set by hand.
+    void plainDocumentsTakeTheSelectionGiven() {
+        QTextDocument document(QStringLiteral("a **b** c"));
+        ContentHighlighter highlighter(nullptr, nullptr);
+        highlighter.setTextDocument(&document);
+        const auto markerHidden = [&document] {
+            const QTextBlock block = document.firstBlock();
+            for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+                if (range.start <= 2 && 2 < range.start + range.length)
+                    return isHidden(range.format);
+            }
+            return false;
+        };
+        QVERIFY(markerHidden());
+        highlighter.setSelection(4, 4);
+        QVERIFY(!markerHidden());
+        highlighter.setSelection(9, 9);
+        QVERIFY(markerHidden());
+        highlighter.setSelection(0, 5);
+        QVERIFY(!markerHidden());
+        highlighter.setActive(false);
+        QVERIFY(markerHidden());
+        QCOMPARE(document.toPlainText(), QStringLiteral("a **b** c"));
+    }
+
     void elementsAreFormatted_data() {
         QTest::addColumn<QString>("context"); // finds the place in the text
         QTest::addColumn<int>("offset");      // of the checked part in the context
@@ -298,6 +321,47 @@ private slots:
         fresh.select(2, 40);
         fresh.highlightFromScratch();
         QVERIFY(moving.allFormats() == fresh.allFormats());
+    }
+
+    // Work stays with the elements involved: a caret move formats the blocks
+    // of the elements the old and the new caret touch, a keystroke its block.
+    void fewBlocksAreFormatted_data() {
+        QTest::addColumn<int>("fromLine");
+        QTest::addColumn<QString>("fromWord");
+        QTest::addColumn<int>("toLine");
+        QTest::addColumn<QString>("toWord");
+        QTest::addColumn<QString>("typed"); // at the new place, after the move
+        QTest::addColumn<int>("blocks");
+        QTest::newRow("bold to a far italic") << 3 << "bold" << 150 << "it" << "" << 2;
+        QTest::newRow("italic to bold on its line") << 40 << "it" << 40 << "bold" << "" << 1;
+        QTest::newRow("plain to plain") << 10 << "and" << 120 << "end" << "" << 0;
+        QTest::newRow("plain into a bold") << 10 << "and" << 120 << "bold" << "" << 1;
+        QTest::newRow("typing plain text") << 100 << "end" << 100 << "end" << "x" << 1;
+        QTest::newRow("typing in a bold") << 100 << "bold" << 100 << "bold" << "x" << 1;
+        QTest::newRow("new line in plain text") << 100 << "and" << 100 << "and" << "\n" << 2;
+    }
+    void fewBlocksAreFormatted() {
+        QFETCH(int, fromLine);
+        QFETCH(QString, fromWord);
+        QFETCH(int, toLine);
+        QFETCH(QString, toWord);
+        QFETCH(QString, typed);
+        QFETCH(int, blocks);
+        QStringList lines;
+        for (int i = 0; i < 200; ++i)
+            lines << QStringLiteral("line %1 **bold** and *it* end").arg(i);
+        Field field(nullptr, lines.join(u'\n'));
+        const auto place = [&](int line, const QString& word) {
+            const QTextBlock block = field.document().findBlockByNumber(line);
+            return block.position() + int(block.text().indexOf(word)) + 1;
+        };
+        field.select(place(fromLine, fromWord), place(fromLine, fromWord));
+        const int before = field.highlighter().formattedBlocks();
+        const int to = place(toLine, toWord);
+        field.select(to, to);
+        if (!typed.isEmpty())
+            field.type(to, typed);
+        QCOMPARE(field.highlighter().formattedBlocks() - before, blocks);
     }
 
     void editsMatchAFreshField_data() {

@@ -49,18 +49,34 @@ ContentHighlighter::~ContentHighlighter() {
 void ContentHighlighter::setDocument(QQuickTextDocument* document) {
     if (document == m_document)
         return;
+    if (m_textItem)
+        disconnect(m_textItem.data(), nullptr, this, nullptr);
     m_document = document;
     // QQuickTextDocument belongs to its text item, whose live selection
     // already counts an edit when the document reports it.
     m_textItem = document ? document->parent() : nullptr;
+    m_startProperty = {};
+    m_endProperty = {};
     if (m_textItem) {
         const QMetaObject* meta = m_textItem->metaObject();
         m_startProperty = meta->property(meta->indexOfProperty("selectionStart"));
         m_endProperty = meta->property(meta->indexOfProperty("selectionEnd"));
     }
+    if (followsTextItem()) {
+        const QMetaMethod follow =
+            staticMetaObject.method(staticMetaObject.indexOfSlot("followTextItem()"));
+        connect(m_textItem.data(), m_startProperty.notifySignal(), this, follow);
+        connect(m_textItem.data(), m_endProperty.notifySignal(), this, follow);
+    }
     attach(document ? document->textDocument() : nullptr);
     emit documentChanged();
 }
+
+bool ContentHighlighter::followsTextItem() const {
+    return m_textItem && m_startProperty.hasNotifySignal() && m_endProperty.hasNotifySignal();
+}
+
+void ContentHighlighter::followTextItem() { setSelection(m_selectionStart, m_selectionEnd); }
 
 void ContentHighlighter::setTextDocument(QTextDocument* document) { attach(document); }
 
@@ -107,7 +123,7 @@ void ContentHighlighter::sync() {
     m_text = std::move(text);
     // The field's caret has already moved with the edit: rendering with it
     // spares a second pass when the binding delivers the same position.
-    if (m_textItem && m_startProperty.isValid() && m_endProperty.isValid()) {
+    if (followsTextItem()) {
         m_selectionStart = m_startProperty.read(m_textItem).toInt();
         m_selectionEnd = m_endProperty.read(m_textItem).toInt();
     }
@@ -179,9 +195,15 @@ void ContentHighlighter::flush() {
 }
 
 void ContentHighlighter::setSelection(int start, int end) {
+    sync();
+    if (followsTextItem()) {
+        // The item reports one end at a time; rendering a half-updated
+        // selection would format the blocks of a selection that never was.
+        start = m_startProperty.read(m_textItem).toInt();
+        end = m_endProperty.read(m_textItem).toInt();
+    }
     if (start == m_selectionStart && end == m_selectionEnd)
         return;
-    sync();
     m_selectionStart = start;
     m_selectionEnd = end;
     if (m_active) {
@@ -282,6 +304,8 @@ void ContentHighlighter::request(const QString& source, bool display) {
             m_typesetter->prepare(formulas, m_textColor, m_pixelSize);
     });
 }
+
+int ContentHighlighter::formattedBlocks() const { return m_blocks->formattedCount(); }
 
 qreal ContentHighlighter::lineAscent(int position) const {
     if (!m_textDocument)

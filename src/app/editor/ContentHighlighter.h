@@ -36,17 +36,18 @@ class LatexTypesetter;
 //
 //   ContentHighlighter {
 //       document: area.textDocument
-//       selectionStart: area.selectionStart
-//       selectionEnd: area.selectionEnd
 //       active: area.activeFocus        // without focus nothing counts as touched
 //       textColor: area.color
 //       accentColor: Material.accent
 //       pixelSize: area.font.pixelSize  // the size formulas are typeset at
 //   }
 //
-// An edit parses the text once; only the blocks whose formats change are
-// formatted again, and a caret move formats only the blocks of the elements
-// the old and the new selection touch. Without a LatexTypesetter service, or
+// The selection is that of the text item owning `document` (a TextArea's
+// textDocument), followed live; selectionStart and selectionEnd are set by
+// hand only for a document without such an item. An edit parses the text
+// once; only the blocks whose formats change are formatted again, and a caret
+// move formats only the blocks of the elements the old and the new selection
+// touch. Without a LatexTypesetter service, or
 // with typesetFormulas false, formulas show as source.
 class ContentHighlighter : public QObject {
     Q_OBJECT
@@ -75,7 +76,8 @@ public:
     int selectionEnd() const { return m_selectionEnd; }
     void setSelectionStart(int start) { setSelection(start, m_selectionEnd); }
     void setSelectionEnd(int end) { setSelection(m_selectionStart, end); }
-    // Both ends at once: a caret move updates the formats once.
+    // Both ends at once: a caret move updates the formats once. Following a
+    // text item, its live selection is taken instead.
     Q_INVOKABLE void setSelection(int start, int end);
     bool active() const { return m_active; }
     void setActive(bool active);
@@ -95,8 +97,10 @@ public:
     // image's baseline on the text's.
     Q_INVOKABLE qreal lineAscent(int position) const;
 
-    // What the document is formatted from (tests and benchmarks).
+    // What the document is formatted from, and how many blocks were
+    // formatted so far (tests and benchmarks).
     const HighlightRuns& runs() const { return m_runs; }
+    int formattedBlocks() const;
 
 signals:
     void documentChanged();
@@ -106,6 +110,8 @@ signals:
     void highlighted();
 
 private:
+    Q_SLOT void followTextItem();
+    bool followsTextItem() const;
     void attach(QTextDocument* document);
     void onContentsChange(int position, int removed, int added);
     // Parses the document's text if it changed since.

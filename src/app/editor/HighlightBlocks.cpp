@@ -16,6 +16,7 @@ void HighlightBlocks::highlightBlock(const QString& text) {
     m_prepare();
     const QTextBlock block = currentBlock();
     m_formatted.insert(block.blockNumber());
+    ++m_formattedCount;
     const int blockStart = block.position();
     const int blockEnd = blockStart + int(text.size());
     for (auto run = firstRunAfter(m_runs, blockStart); run != m_runs.cend() && run->start < blockEnd;

@@ -21,6 +21,8 @@ public:
 
     // Numbers of the blocks formatted since the last call.
     QSet<int> takeFormatted();
+    // Blocks formatted so far, repeats included.
+    int formattedCount() const { return m_formattedCount; }
 
 protected:
     void highlightBlock(const QString& text) override;
@@ -30,6 +32,7 @@ private:
     HighlightFormats& m_formats;
     std::function<void()> m_prepare;
     QSet<int> m_formatted;
+    int m_formattedCount = 0;
 };
 
 } // namespace lumidex
