@@ -13,12 +13,7 @@ CardStore::CardStore()
     : db(selectedDatabasePath()), cards(db, getStorage()), trash(db), projects(db) {}
 
 MetaCardList CardStore::allCards() {
-    return db
-        .run([](DbSession& s) {
-            return MetaCardList(
-                MetaCardRepository::convertMetaCardRowsToMetaCards(s, s.listMetaCards()));
-        })
-        .result();
+    return db.run([](DbSession& s) { return MetaCardRepository::listAllMetaCards(s); }).result();
 }
 
 Options::Options(QStringList args, const QStringList& valueOptions, const QStringList& flags) {

@@ -5,6 +5,8 @@
 
 #include <QMetaObject>
 
+#include <utility>
+
 namespace lumidex {
 
 DatabaseWorker::DatabaseWorker(QString path) : m_path(std::move(path)) {}
@@ -25,25 +27,26 @@ DbSession& DatabaseWorker::session() {
 void DatabaseWorker::afterTask() {
     if (!m_session)
         return;
-    const TableSet changes = m_session->takeCommittedChanges();
-    if (changes)
+    const ChangeSet changes = m_session->takeCommittedChanges();
+    if (!changes.isEmpty())
         markChanged(changes);
 }
 
 void DatabaseWorker::addWatch(quint64 id, TableSet tables, Rerun rerun) {
-    m_watches[id] = Watch{tables, std::move(rerun), false};
+    m_watches[id] = Watch{tables, std::move(rerun), false, {}};
 }
 
 void DatabaseWorker::removeWatch(quint64 id) {
     m_watches.erase(id);
 }
 
-void DatabaseWorker::markChanged(TableSet tables) {
-    emit changesCommitted(tables);
+void DatabaseWorker::markChanged(const ChangeSet& changes) {
+    emit changesCommitted(changes.tables);
     bool any = false;
     for (auto& [id, watch] : m_watches) {
-        if (watch.tables & tables) {
+        if (watch.tables & changes.tables) {
             watch.dirty = true;
+            watch.pending.merge(changes);
             any = true;
         }
     }
@@ -65,8 +68,9 @@ void DatabaseWorker::flush() {
         if (it == m_watches.end() || !it->second.dirty)
             continue;
         it->second.dirty = false;
+        const ChangeSet changes = std::exchange(it->second.pending, {});
         const Rerun rerun = it->second.rerun;  // the callback may remove the watch
-        rerun(*this);
+        rerun(*this, changes);
     }
     afterTask();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeSet.h"
 #include "DbSession.h"
 #include "SqliteConnection.h"
 #include "Table.h"
@@ -15,7 +16,8 @@ namespace lumidex {
 // Lives on the database thread and owns the one connection. Tasks arrive as
 // queued calls and run strictly in order; after each task the committed
 // changes mark the watched reads that depend on them, and one queued flush
-// re-runs every marked read once (a burst of writes costs one re-run).
+// re-runs every marked read once (a burst of writes costs one re-run) with
+// everything that changed since its previous run.
 class DatabaseWorker : public QObject {
     Q_OBJECT
 public:
@@ -30,10 +32,10 @@ public:
     // Called after every task.
     void afterTask();
 
-    using Rerun = std::function<void(DatabaseWorker&)>;
+    using Rerun = std::function<void(DatabaseWorker&, const ChangeSet&)>;
     void addWatch(quint64 id, TableSet tables, Rerun rerun);
     void removeWatch(quint64 id);
-    void markChanged(TableSet tables);
+    void markChanged(const ChangeSet& changes);
 
     void close();
 
@@ -47,6 +49,7 @@ private:
         TableSet tables;
         Rerun rerun;
         bool dirty = false;
+        ChangeSet pending;
     };
 
     QString m_path;

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 namespace lumidex {
 
 namespace {
@@ -59,12 +61,10 @@ QString validationMessage(const TableInfo& table, const ColumnValues& values) {
 
 DbSession::DbSession(SqliteConnection& connection) : m_connection(connection) {}
 
-TableSet DbSession::takeCommittedChanges() {
+ChangeSet DbSession::takeCommittedChanges() {
     if (m_connection.inTransaction())
         return {};
-    const TableSet changes = m_changes;
-    m_changes = {};
-    return changes;
+    return std::exchange(m_changes, {});
 }
 
 void DbSession::insert(Table table, const ColumnValues& given, ConflictMode mode, bool upsert) {
@@ -90,6 +90,11 @@ void DbSession::insert(Table table, const ColumnValues& given, ConflictMode mode
         }
     }
 
+    const bool idGiven = std::any_of(given.begin(), given.end(), [](const auto& entry) {
+        return entry.first == QLatin1String("id");
+    });
+    const ChangeSet changes = insertChanges(table, values, idGiven);
+
     QStringList names;
     QStringList placeholders;
     for (int i = 0; i < values.size(); ++i) {
@@ -108,7 +113,7 @@ void DbSession::insert(Table table, const ColumnValues& given, ConflictMode mode
     for (int i = 0; i < values.size(); ++i)
         bindValue(statement, i + 1, values[i].second);
     statement.execute();
-    recordChanges(table);
+    m_changes.merge(changes);
 }
 
 bool DbSession::selectExists(const QString& sql, const std::function<void(Statement&)>& bind) {

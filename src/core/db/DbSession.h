@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeSet.h"
 #include "JoinRows.h"
 #include "Rows.h"
 #include "Schema.h"
@@ -20,8 +21,9 @@ enum class ConflictMode { Abort, Ignore, Replace };
 // The named statements of the application, run synchronously on the database
 // thread. Repositories reach a session only through MyDatabase::run,
 // MyDatabase::transaction and watched reads, which execute on that thread.
-// Every write records the tables it changed; MyDatabase re-runs the watched
-// reads over them once the change is committed.
+// Every write records the tables it changed, and where it can the cards it
+// touched; MyDatabase re-runs the watched reads over them once the change is
+// committed.
 class DbSession {
 public:
     explicit DbSession(SqliteConnection& connection);
@@ -99,10 +101,27 @@ public:
     QList<ReferenceJoinRow> listReferenceRowsWithCardByCardIds(const QStringList& cardIds,
                                                                bool withReverse = false);
 
+    // ---- the card list -------------------------------------------------------
+    // Rows in list order: newest change first, the later insert first among
+    // equal times. Restricted to `ids` when given.
+    QList<ListedMetaCardRow> listMetaCardsInListOrder();
+    QList<ListedMetaCardRow> listMetaCardsInListOrderByIds(const QStringList& ids);
+    // Every link row whose cards both exist, ordered like the loaders above.
+    QList<MetaCardTagJoinRow> listAllMetaCardTagRows();
+    QList<EdgeJoinRow> listAllEdgeRowsWithCard();
+    QList<ReferenceJoinRow> listAllReferenceRowsWithCard();
+    QStringList listMetaCardIdsByTagIds(const QStringList& tagIds);
+
     // ---- change tracking -----------------------------------------------------
-    void recordChanges(TableSet tables) { m_changes |= tables; }
+    // Changes not followed to cards: watched reads over them read everything.
+    void recordChanges(TableSet tables) { m_changes.merge(ChangeSet::untracedTables(tables)); }
+    void recordCardChange(Table table, const QString& cardId);
+    void recordCardChanges(Table table, const QStringList& cardIds);
+    void recordTagChange(const QString& tagId);
     // Changes recorded and committed since the last call.
-    TableSet takeCommittedChanges();
+    ChangeSet takeCommittedChanges();
+    // Changes whenever rowids may have been renumbered (vacuum, restore).
+    quint64 rowidEpoch() const { return m_rowidEpoch; }
 
     // The generic insert used by every companion write; exposed for tests.
     void insert(Table table, const ColumnValues& values, ConflictMode mode, bool upsert);
@@ -117,9 +136,14 @@ private:
     // through a temporary table instead.
     QString idListSql(const QStringList& values, int start);
     void bindList(Statement& statement, const QStringList& values, int start);
+    QStringList selectTexts(const QString& sql, const QString& value);
+    // The cards an insert touches; asked before it runs, as a link row
+    // replaced through its id may belong to another card.
+    ChangeSet insertChanges(Table table, const ColumnValues& values, bool idGiven);
 
     SqliteConnection& m_connection;
-    TableSet m_changes;
+    ChangeSet m_changes;
+    quint64 m_rowidEpoch = 0;
     int m_transactionDepth = 0;
 };
 
@@ -148,8 +172,10 @@ QList<Row> DbSession::selectRows(const QString& sql, const std::function<void(St
 
 template <class F>
 auto DbSession::transaction(F&& body) -> decltype(body()) {
-    const TableSet before = m_changes;
     Transaction tx(m_connection);
+    // Only the outermost unit rolls back; a copy per nested call would detach
+    // the recorded ids again and again in a long import.
+    const ChangeSet before = tx.isOutermost() ? m_changes : ChangeSet{};
     struct DepthGuard {
         int& depth;
         explicit DepthGuard(int& d) : depth(d) { ++depth; }

@@ -33,6 +33,13 @@ struct MetaCardTagJoinRow {
     TagRow tag;
 };
 
+// A card row with the keys of its place in the card list.
+struct ListedMetaCardRow {
+    qint64 rowid = 0;
+    qint64 updatedAt = 0;
+    MetaCardRow row;
+};
+
 // Narrow results of the fixed statements.
 struct ListTagsByFuzzyNameResult {
     QString id;

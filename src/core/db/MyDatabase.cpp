@@ -62,7 +62,7 @@ void MyDatabase::post(std::function<void(DatabaseWorker&)> task) {
 }
 
 void MyDatabase::notifyTablesChanged(TableSet tables) {
-    post([tables](DatabaseWorker& worker) { worker.markChanged(tables); });
+    post([tables](DatabaseWorker& worker) { worker.markChanged(ChangeSet::untracedTables(tables)); });
 }
 
 void MyDatabase::fireAndForget(const QString& name, std::function<void(DbSession&)> write) {

@@ -56,7 +56,19 @@ public:
     // arrive in the order the reads ran, so the last one delivered is the newest.
     template <class Query, class OnResult>
     WatchSubscription watch(TableSet tables, Query query, QObject* context, OnResult onResult,
-                            std::function<void(const QString&)> onError = {});
+                            std::function<void(const QString&)> onError = {}) {
+        return watchChanges(
+            tables, [query](DbSession& s, const ChangeSet&) { return query(s); }, context,
+            std::move(onResult), std::move(onError));
+    }
+
+    // The same, but `query(DbSession&, const ChangeSet&)` also learns what
+    // changed since its previous run (nothing on the first run), so that it
+    // can refresh a result instead of reading it all again.
+    template <class Query, class OnResult>
+    WatchSubscription watchChanges(TableSet tables, Query query, QObject* context,
+                                   OnResult onResult,
+                                   std::function<void(const QString&)> onError = {});
 
     // Tells the watched reads over `tables` that their data changed behind
     // the named statements' back (after a restore).
@@ -121,18 +133,19 @@ auto MyDatabase::run(F body) -> QFuture<std::invoke_result_t<F, DbSession&>> {
 }
 
 template <class Query, class OnResult>
-WatchSubscription MyDatabase::watch(TableSet tables, Query query, QObject* context,
-                                    OnResult onResult,
-                                    std::function<void(const QString&)> onError) {
-    using R = std::invoke_result_t<Query, DbSession&>;
+WatchSubscription MyDatabase::watchChanges(TableSet tables, Query query, QObject* context,
+                                           OnResult onResult,
+                                           std::function<void(const QString&)> onError) {
+    using R = std::invoke_result_t<Query, DbSession&, const ChangeSet&>;
     const quint64 id = m_nextWatchId++;
     auto alive = std::make_shared<std::atomic_bool>(true);
     QPointer<QObject> receiver(context);
-    auto rerun = [alive, receiver, query, onResult, onError](DatabaseWorker& worker) {
+    auto rerun = [alive, receiver, query, onResult, onError](DatabaseWorker& worker,
+                                                             const ChangeSet& changes) {
         if (!alive->load())
             return;
         try {
-            R result = query(worker.session());
+            R result = query(worker.session(), changes);
             if (!receiver)
                 return;
             QMetaObject::invokeMethod(
@@ -158,7 +171,7 @@ WatchSubscription MyDatabase::watch(TableSet tables, Query query, QObject* conte
     };
     post([id, tables, rerun](DatabaseWorker& worker) {
         worker.addWatch(id, tables, rerun);
-        rerun(worker);
+        rerun(worker, ChangeSet{});
     });
     QPointer<MyDatabase> self(this);
     return WatchSubscription(alive, [self, id] {

@@ -41,28 +41,35 @@ QList<ListTagsByFuzzyNameResult> DbSession::listTagsByFuzzyName(const QString& f
 }
 
 void DbSession::deleteReferencesOfMetaCard(const QString& metaCardId) {
-    execute(QStringLiteral("delete from reference_rows where meta_card_id = ?"),
-            Table::ReferenceRows, bindTexts({metaCardId}));
+    execute(QStringLiteral("delete from reference_rows where meta_card_id = ?"), {},
+            bindTexts({metaCardId}));
+    recordCardChange(Table::ReferenceRows, metaCardId);
 }
 
 void DbSession::deleteParentsOfMetaCard(const QString& metaCardId) {
-    execute(QStringLiteral("delete from edge_rows where meta_card_id = ?"), Table::EdgeRows,
+    execute(QStringLiteral("delete from edge_rows where meta_card_id = ?"), {},
             bindTexts({metaCardId}));
+    recordCardChange(Table::EdgeRows, metaCardId);
 }
 
 void DbSession::deleteTagsOfMetaCard(const QString& metaCardId) {
-    execute(QStringLiteral("delete from meta_card_tag_rows where meta_card_id = ?"),
-            Table::MetaCardTagRows, bindTexts({metaCardId}));
+    execute(QStringLiteral("delete from meta_card_tag_rows where meta_card_id = ?"), {},
+            bindTexts({metaCardId}));
+    recordCardChange(Table::MetaCardTagRows, metaCardId);
 }
 
 void DbSession::updateReferencedMetaCardsByChangedTitle(const QString& oldTitle,
                                                         const QString& newTitle,
                                                         const QString& metaCardId) {
+    const QStringList holders = selectTexts(
+        QStringLiteral("SELECT meta_card_id FROM reference_rows WHERE reference_meta_card_id = ?1"),
+        metaCardId);
     execute(QStringLiteral(
                 "update meta_card_rows set \"content\" = \"replace\"(\"content\", :oldTitle, "
                 ":newTitle) where id in (select meta_card_id from reference_rows where "
                 "reference_meta_card_id = :metaCardId)"),
-            Table::MetaCardRows, bindTexts({oldTitle, newTitle, metaCardId}));
+            {}, bindTexts({oldTitle, newTitle, metaCardId}));
+    recordCardChanges(Table::MetaCardRows, holders);
 }
 
 QList<TagRow> DbSession::listTagRows() {

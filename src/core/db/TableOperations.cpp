@@ -23,6 +23,76 @@ QString selectColumns(const TableInfo& table, const QString& alias) {
     return columns.join(QStringLiteral(", "));
 }
 
+// The link loaders order their rows by the owning card, then by the card or
+// tag at the other end, whatever plan SQLite picks (the unique indexes make
+// that free): every link list of a card then comes out the same whether read
+// for all cards or for a few.
+QString tagJoinSql(const QString& where) {
+    return QStringLiteral("SELECT ") +
+           selectColumns(schema::tableInfo(Table::MetaCardTagRows),
+                         QStringLiteral("meta_card_tag_rows")) +
+           QStringLiteral(", ") +
+           selectColumns(schema::tableInfo(Table::TagRows), QStringLiteral("tag_rows")) +
+           QStringLiteral(" FROM meta_card_tag_rows INNER JOIN tag_rows ON tag_rows.id = "
+                          "meta_card_tag_rows.tag_id") +
+           where +
+           QStringLiteral(" ORDER BY meta_card_tag_rows.meta_card_id, meta_card_tag_rows.tag_id");
+}
+
+QString edgeJoinSql(const QString& where) {
+    return QStringLiteral(
+               "SELECT child.id AS \"child.id\", child.title AS \"child.title\", parent.id AS "
+               "\"parent.id\", parent.title AS \"parent.title\" FROM edge_rows INNER JOIN "
+               "meta_card_rows child ON child.id = edge_rows.meta_card_id INNER JOIN "
+               "meta_card_rows parent ON parent.id = edge_rows.parent_meta_card_id") +
+           where +
+           QStringLiteral(" ORDER BY edge_rows.meta_card_id, edge_rows.parent_meta_card_id");
+}
+
+QString referenceJoinSql(const QString& where) {
+    return QStringLiteral(
+               "SELECT referenced.id AS \"referenced.id\", referenced.title AS "
+               "\"referenced.title\", reference.id AS \"reference.id\", reference.title AS "
+               "\"reference.title\" FROM reference_rows INNER JOIN meta_card_rows reference ON "
+               "reference.id = reference_rows.reference_meta_card_id INNER JOIN meta_card_rows "
+               "referenced ON referenced.id = reference_rows.meta_card_id") +
+           where +
+           QStringLiteral(
+               " ORDER BY reference_rows.meta_card_id, reference_rows.reference_meta_card_id");
+}
+
+// The order of listMetaCards, with the tie between equal times made explicit
+// (the index on updated_at already walks ties by rowid).
+QString listedCardSql(const QString& where) {
+    return QStringLiteral("SELECT rowid, * FROM meta_card_rows") + where +
+           QStringLiteral(" ORDER BY updated_at DESC, rowid DESC");
+}
+
+QList<MetaCardTagJoinRow> readTagJoinRows(Statement& s) {
+    QList<MetaCardTagJoinRow> rows;
+    while (s.step()) {
+        rows.append({MetaCardTagRow::fromStatement(s, 0),
+                     TagRow::fromStatement(s, MetaCardTagRow::columnCount())});
+    }
+    return rows;
+}
+
+template <class Row>
+QList<Row> readLinkRows(Statement& s) {
+    QList<Row> rows;
+    while (s.step())
+        rows.append(Row{{s.text(0), s.text(1)}, {s.text(2), s.text(3)}});
+    return rows;
+}
+
+QList<ListedMetaCardRow> readListedRows(Statement& s) {
+    constexpr int kUpdatedAt = 5;  // after rowid, id, title, content, created_at
+    QList<ListedMetaCardRow> rows;
+    while (s.step())
+        rows.append({s.integer(0), s.integer(kUpdatedAt), MetaCardRow::fromStatement(s, 1)});
+    return rows;
+}
+
 }  // namespace
 
 void DbSession::createOrUpdateMetaCardRow(const MetaCardRowsCompanion& row) {
@@ -93,8 +163,9 @@ std::optional<TagRow> DbSession::retrieveTagRowById(const QString& id) {
 }
 
 void DbSession::deleteMetaCardRowById(const QString& id) {
-    execute(QStringLiteral("DELETE FROM meta_card_rows WHERE id = ?1"), Table::MetaCardRows,
+    execute(QStringLiteral("DELETE FROM meta_card_rows WHERE id = ?1"), {},
             [&](Statement& s) { s.bind(1, id); });
+    recordCardChange(Table::MetaCardRows, id);
 }
 
 void DbSession::deleteDeletedMetaCardRowById(const QString& id) {
@@ -103,19 +174,22 @@ void DbSession::deleteDeletedMetaCardRowById(const QString& id) {
 }
 
 void DbSession::updateMetaCardRowUpdatedAt(const QString& id, const QDateTime& time) {
-    execute(QStringLiteral("UPDATE meta_card_rows SET updated_at = ?1 WHERE id = ?2"),
-            Table::MetaCardRows, [&](Statement& s) {
+    execute(QStringLiteral("UPDATE meta_card_rows SET updated_at = ?1 WHERE id = ?2"), {},
+            [&](Statement& s) {
                 s.bind(1, time);
                 s.bind(2, id);
             });
+    recordCardChange(Table::MetaCardRows, id);
 }
 
 void DbSession::updateTagRowUpdatedAt(const QString& name, const QDateTime& time) {
-    execute(QStringLiteral("UPDATE tag_rows SET updated_at = ?1 WHERE name = ?2"), Table::TagRows,
+    // Cards show tag names only: no card changes with the time.
+    execute(QStringLiteral("UPDATE tag_rows SET updated_at = ?1 WHERE name = ?2"), {},
             [&](Statement& s) {
                 s.bind(1, time);
                 s.bind(2, name);
             });
+    m_changes.tables |= Table::TagRows;
 }
 
 void DbSession::updateTagRowName(const QString& oldName, const QString& newName,
@@ -123,12 +197,17 @@ void DbSession::updateTagRowName(const QString& oldName, const QString& newName,
     if (newName.size() > 512)
         throw InvalidDataError(QStringLiteral("Invalid data for tag_rows: name: Must at most be 512 "
                                               "characters long."));
-    execute(QStringLiteral("UPDATE tag_rows SET name = ?1, updated_at = ?2 WHERE name = ?3"),
-            Table::TagRows, [&](Statement& s) {
+    const QStringList renamed =
+        selectTexts(QStringLiteral("SELECT id FROM tag_rows WHERE name = ?1"), oldName);
+    execute(QStringLiteral("UPDATE tag_rows SET name = ?1, updated_at = ?2 WHERE name = ?3"), {},
+            [&](Statement& s) {
                 s.bind(1, newName);
                 s.bind(2, time);
                 s.bind(3, oldName);
             });
+    m_changes.tables |= Table::TagRows;
+    for (const QString& tagId : renamed)
+        recordTagChange(tagId);
 }
 
 void DbSession::deleteProjectWithMetaCards(const QString& projectId) {
@@ -140,6 +219,7 @@ void DbSession::deleteProjectWithMetaCards(const QString& projectId) {
 
 void DbSession::vacuum() {
     m_connection.executeScript(QStringLiteral("VACUUM"));
+    ++m_rowidEpoch;
 }
 
 void DbSession::restoreFrom(const QString& sourcePath) {
@@ -150,65 +230,79 @@ void DbSession::restoreFrom(const QString& sourcePath) {
         m_connection.restoreFrom(source);
     }
     schema::createOrUpgrade(m_connection);
+    ++m_rowidEpoch;
     recordChanges(Table::MetaCardRows | Table::ProjectRows | Table::TagRows | Table::EdgeRows |
                   Table::MetaCardProjectRows);
 }
 
 QList<MetaCardTagJoinRow> DbSession::listMetaCardTagRowsByCardIds(const QStringList& cardIds) {
-    const QString sql =
-        QStringLiteral("SELECT ") +
-        selectColumns(schema::tableInfo(Table::MetaCardTagRows), QStringLiteral("meta_card_tag_rows")) +
-        QStringLiteral(", ") + selectColumns(schema::tableInfo(Table::TagRows), QStringLiteral("tag_rows")) +
-        QStringLiteral(" FROM meta_card_tag_rows INNER JOIN tag_rows ON tag_rows.id = "
-                       "meta_card_tag_rows.tag_id WHERE meta_card_tag_rows.meta_card_id IN (") +
-        idListSql(cardIds, 1) + QLatin1Char(')');
-    Statement s = m_connection.prepare(sql);
+    Statement s = m_connection.prepare(
+        tagJoinSql(QStringLiteral(" WHERE meta_card_tag_rows.meta_card_id IN (") +
+                   idListSql(cardIds, 1) + QLatin1Char(')')));
     bindList(s, cardIds, 1);
-    QList<MetaCardTagJoinRow> rows;
-    while (s.step()) {
-        rows.append({MetaCardTagRow::fromStatement(s, 0),
-                     TagRow::fromStatement(s, MetaCardTagRow::columnCount())});
-    }
-    return rows;
+    return readTagJoinRows(s);
+}
+
+QList<MetaCardTagJoinRow> DbSession::listAllMetaCardTagRows() {
+    Statement s = m_connection.prepare(tagJoinSql({}));
+    return readTagJoinRows(s);
 }
 
 QList<EdgeJoinRow> DbSession::listEdgeRowsWithCardByCardIds(const QStringList& cardIds,
                                                             bool withReverse) {
     const QString ids = idListSql(cardIds, 1);
-    QString sql = QStringLiteral(
-        "SELECT child.id AS \"child.id\", child.title AS \"child.title\", parent.id AS "
-        "\"parent.id\", parent.title AS \"parent.title\" FROM edge_rows INNER JOIN meta_card_rows "
-        "child ON child.id = edge_rows.meta_card_id INNER JOIN meta_card_rows parent ON parent.id "
-        "= edge_rows.parent_meta_card_id WHERE edge_rows.meta_card_id IN (") + ids + QLatin1Char(')');
+    QString where = QStringLiteral(" WHERE edge_rows.meta_card_id IN (") + ids + QLatin1Char(')');
     if (withReverse)
-        sql += QStringLiteral(" OR edge_rows.parent_meta_card_id IN (") + ids + QLatin1Char(')');
-    Statement s = m_connection.prepare(sql);
+        where += QStringLiteral(" OR edge_rows.parent_meta_card_id IN (") + ids + QLatin1Char(')');
+    Statement s = m_connection.prepare(edgeJoinSql(where));
     bindList(s, cardIds, 1);
-    QList<EdgeJoinRow> rows;
-    while (s.step())
-        rows.append(EdgeJoinRow{{s.text(0), s.text(1)}, {s.text(2), s.text(3)}});
-    return rows;
+    return readLinkRows<EdgeJoinRow>(s);
+}
+
+QList<EdgeJoinRow> DbSession::listAllEdgeRowsWithCard() {
+    Statement s = m_connection.prepare(edgeJoinSql({}));
+    return readLinkRows<EdgeJoinRow>(s);
 }
 
 QList<ReferenceJoinRow> DbSession::listReferenceRowsWithCardByCardIds(const QStringList& cardIds,
                                                                       bool withReverse) {
     const QString ids = idListSql(cardIds, 1);
-    QString sql = QStringLiteral(
-        "SELECT referenced.id AS \"referenced.id\", referenced.title AS \"referenced.title\", "
-        "reference.id AS \"reference.id\", reference.title AS \"reference.title\" FROM "
-        "reference_rows INNER JOIN meta_card_rows reference ON reference.id = "
-        "reference_rows.reference_meta_card_id INNER JOIN meta_card_rows referenced ON "
-        "referenced.id = reference_rows.meta_card_id WHERE reference_rows.meta_card_id IN (") +
-        ids + QLatin1Char(')');
+    QString where =
+        QStringLiteral(" WHERE reference_rows.meta_card_id IN (") + ids + QLatin1Char(')');
     if (withReverse)
-        sql += QStringLiteral(" OR reference_rows.reference_meta_card_id IN (") + ids +
-               QLatin1Char(')');
-    Statement s = m_connection.prepare(sql);
+        where += QStringLiteral(" OR reference_rows.reference_meta_card_id IN (") + ids +
+                 QLatin1Char(')');
+    Statement s = m_connection.prepare(referenceJoinSql(where));
     bindList(s, cardIds, 1);
-    QList<ReferenceJoinRow> rows;
+    return readLinkRows<ReferenceJoinRow>(s);
+}
+
+QList<ReferenceJoinRow> DbSession::listAllReferenceRowsWithCard() {
+    Statement s = m_connection.prepare(referenceJoinSql({}));
+    return readLinkRows<ReferenceJoinRow>(s);
+}
+
+QList<ListedMetaCardRow> DbSession::listMetaCardsInListOrder() {
+    Statement s = m_connection.prepare(listedCardSql({}));
+    return readListedRows(s);
+}
+
+QList<ListedMetaCardRow> DbSession::listMetaCardsInListOrderByIds(const QStringList& ids) {
+    Statement s = m_connection.prepare(
+        listedCardSql(QStringLiteral(" WHERE id IN (") + idListSql(ids, 1) + QLatin1Char(')')));
+    bindList(s, ids, 1);
+    return readListedRows(s);
+}
+
+QStringList DbSession::listMetaCardIdsByTagIds(const QStringList& tagIds) {
+    Statement s = m_connection.prepare(
+        QStringLiteral("SELECT DISTINCT meta_card_id FROM meta_card_tag_rows WHERE tag_id IN (") +
+        idListSql(tagIds, 1) + QLatin1Char(')'));
+    bindList(s, tagIds, 1);
+    QStringList ids;
     while (s.step())
-        rows.append(ReferenceJoinRow{{s.text(0), s.text(1)}, {s.text(2), s.text(3)}});
-    return rows;
+        ids.append(s.text(0));
+    return ids;
 }
 
 }  // namespace lumidex

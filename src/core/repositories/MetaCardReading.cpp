@@ -3,6 +3,7 @@
 #include "MetaCardRepository.h"
 
 #include "CardLinkIndex.h"
+#include "MetaCardListRefresh.h"
 #include "core/db/DatabaseError.h"
 
 #include <QSet>
@@ -10,9 +11,6 @@
 namespace lumidex {
 
 namespace {
-
-constexpr TableSet kCardListTables = TableSet(Table::MetaCardRows) | Table::MetaCardTagRows |
-                                     Table::TagRows | Table::EdgeRows | Table::ReferenceRows;
 
 QString like(const QString& text) {
     return QStringLiteral("%") + text + QStringLiteral("%");
@@ -87,19 +85,19 @@ QList<MetaCard> MetaCardRepository::convertMetaCardRowsToMetaCards(DbSession& s,
     return cards;
 }
 
+MetaCardList MetaCardRepository::listAllMetaCards(DbSession& s) {
+    return MetaCardListRefresh().next(s, {});
+}
+
 WatchSubscription MetaCardRepository::watchListAllMetaCards(
     QObject* context, std::function<void(MetaCardList)> onList,
     std::function<void(const QString&)> onError) {
-    // Rows and links are read in one transaction, so each list is consistent
-    // in itself; the list is built here, on the database thread, and
-    // delivered in build order, so a newer list is never followed by an older one.
-    return m_db.watch(
+    // Built on the database thread, one list after the other, and delivered
+    // in build order, so a newer list is never followed by an older one.
+    auto refresh = std::make_shared<MetaCardListRefresh>();
+    return m_db.watchChanges(
         kCardListTables,
-        [](DbSession& s) {
-            return s.transaction([&] {
-                return MetaCardList(convertMetaCardRowsToMetaCards(s, s.listMetaCards()));
-            });
-        },
+        [refresh](DbSession& s, const ChangeSet& changes) { return refresh->next(s, changes); },
         context, std::move(onList), std::move(onError));
 }
 

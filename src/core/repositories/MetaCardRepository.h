@@ -65,9 +65,13 @@ public:
     // id replaces the earlier one), with four statements whatever their number.
     static QList<MetaCard> convertMetaCardRowsToMetaCards(DbSession& s,
                                                           const QList<MetaCardRow>& rows);
-    // Every card, newest change first, rebuilt on the database thread after
-    // every change of a card, tag or link. Deliveries arrive in the order the
-    // lists were built, so the last one delivered is the newest.
+    // Every card, newest change first (the later insert first among equal
+    // times), read in full with four statements.
+    static MetaCardList listAllMetaCards(DbSession& s);
+    // The same list, refreshed on the database thread after
+    // every change of a card, tag or link by re-reading the cards it touched.
+    // Deliveries arrive in the order the lists were built, so the last one
+    // delivered is the newest.
     WatchSubscription watchListAllMetaCards(QObject* context,
                                             std::function<void(MetaCardList)> onList,
                                             std::function<void(const QString&)> onError = {});
