@@ -485,7 +485,11 @@ private slots:
         Field field(m_typesetter.get(), text);
         FormulaOverlayModel& model = *field.highlighter().formulas();
         QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 1, 30000);
+        field.select(0, 0);
+        QSignalSpy moved(&field.highlighter(), &ContentHighlighter::selectionChanged);
         field.type(0, QStringLiteral("xyz "));
+        QCOMPARE(field.highlighter().selectionStart(), 4);
+        QVERIFY(!moved.isEmpty());
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.index(0).data(FormulaOverlayModel::StartRole).toInt(), 7);
         QTRY_COMPARE(field.overlayImages().size(), 1);

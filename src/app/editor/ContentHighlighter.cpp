@@ -121,11 +121,15 @@ void ContentHighlighter::sync() {
     if (edit.isEmpty() && m_tree)
         return;
     m_text = std::move(text);
-    // The field's caret has already moved with the edit: rendering with it
-    // spares a second pass when the binding delivers the same position.
+    // The item's caret has already moved with the edit: rendering with it
+    // spares a second pass when the item reports the move.
     if (followsTextItem()) {
-        m_selectionStart = m_startProperty.read(m_textItem).toInt();
-        m_selectionEnd = m_endProperty.read(m_textItem).toInt();
+        const int start = m_startProperty.read(m_textItem).toInt();
+        const int end = m_endProperty.read(m_textItem).toInt();
+        // Told once the edit is over, not amid formatting.
+        m_selectionMoved |= start != m_selectionStart || end != m_selectionEnd;
+        m_selectionStart = start;
+        m_selectionEnd = end;
     }
     m_tree = TextParser(m_text).parse();
     render(edit);
@@ -191,6 +195,8 @@ void ContentHighlighter::flush() {
         m_overlays.update(m_runs);
     }
     m_flushing = false;
+    if (std::exchange(m_selectionMoved, false))
+        emit selectionChanged();
     emit highlighted();
 }
 

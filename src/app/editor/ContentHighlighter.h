@@ -142,6 +142,7 @@ private:
     bool m_restyle = true;
     bool m_flushing = false;
     bool m_overlaysDirty = false;
+    bool m_selectionMoved = false;
     QFont m_font;
 
     int m_selectionStart = 0;
