@@ -106,8 +106,10 @@ public:
     // equal times. Restricted to `ids` when given.
     QList<ListedMetaCardRow> listMetaCardsInListOrder();
     QList<ListedMetaCardRow> listMetaCardsInListOrderByIds(const QStringList& ids);
-    // Every link row whose cards both exist, ordered like the loaders above.
-    QList<MetaCardTagJoinRow> listAllMetaCardTagRows();
+    // Every link row whose cards both exist, ordered like the loaders above;
+    // tag links without their times, which cards do not show.
+    QList<CardTagName> listAllCardTagNames();
+    QList<CardTagName> listCardTagNamesByCardIds(const QStringList& cardIds);
     QList<EdgeJoinRow> listAllEdgeRowsWithCard();
     QList<ReferenceJoinRow> listAllReferenceRowsWithCard();
     QStringList listMetaCardIdsByTagIds(const QStringList& tagIds);

@@ -33,7 +33,15 @@ struct MetaCardTagJoinRow {
     TagRow tag;
 };
 
-// A card row with the keys of its place in the card list.
+// A tag of a card, by name: all the card list needs of a tag link.
+struct CardTagName {
+    QString cardId;
+    QString tagId;
+    QString name;
+};
+
+// A card row with the keys of its place in the card list. The sync columns,
+// which cards do not carry, are left unread.
 struct ListedMetaCardRow {
     qint64 rowid = 0;
     qint64 updatedAt = 0;

@@ -39,6 +39,14 @@ QString tagJoinSql(const QString& where) {
            QStringLiteral(" ORDER BY meta_card_tag_rows.meta_card_id, meta_card_tag_rows.tag_id");
 }
 
+QString tagNameSql(const QString& where) {
+    return QStringLiteral("SELECT meta_card_tag_rows.meta_card_id, tag_rows.id, tag_rows.name FROM "
+                          "meta_card_tag_rows INNER JOIN tag_rows ON tag_rows.id = "
+                          "meta_card_tag_rows.tag_id") +
+           where +
+           QStringLiteral(" ORDER BY meta_card_tag_rows.meta_card_id, meta_card_tag_rows.tag_id");
+}
+
 QString edgeJoinSql(const QString& where) {
     return QStringLiteral(
                "SELECT child.id AS \"child.id\", child.title AS \"child.title\", parent.id AS "
@@ -64,7 +72,9 @@ QString referenceJoinSql(const QString& where) {
 // The order of listMetaCards, with the tie between equal times made explicit
 // (the index on updated_at already walks ties by rowid).
 QString listedCardSql(const QString& where) {
-    return QStringLiteral("SELECT rowid, * FROM meta_card_rows") + where +
+    return QStringLiteral("SELECT rowid, id, title, content, created_at, updated_at FROM "
+                          "meta_card_rows") +
+           where +
            QStringLiteral(" ORDER BY updated_at DESC, rowid DESC");
 }
 
@@ -77,6 +87,13 @@ QList<MetaCardTagJoinRow> readTagJoinRows(Statement& s) {
     return rows;
 }
 
+QList<CardTagName> readTagNames(Statement& s) {
+    QList<CardTagName> rows;
+    while (s.step())
+        rows.append({s.text(0), s.text(1), s.text(2)});
+    return rows;
+}
+
 template <class Row>
 QList<Row> readLinkRows(Statement& s) {
     QList<Row> rows;
@@ -86,10 +103,16 @@ QList<Row> readLinkRows(Statement& s) {
 }
 
 QList<ListedMetaCardRow> readListedRows(Statement& s) {
-    constexpr int kUpdatedAt = 5;  // after rowid, id, title, content, created_at
     QList<ListedMetaCardRow> rows;
-    while (s.step())
-        rows.append({s.integer(0), s.integer(kUpdatedAt), MetaCardRow::fromStatement(s, 1)});
+    while (s.step()) {
+        ListedMetaCardRow listed{s.integer(0), s.integer(5), {}};
+        listed.row.id = s.text(1);
+        listed.row.title = s.text(2);
+        listed.row.content = s.text(3);
+        listed.row.createdAt = s.dateTime(4);
+        listed.row.updatedAt = fromDbSeconds(listed.updatedAt);
+        rows.append(std::move(listed));
+    }
     return rows;
 }
 
@@ -243,9 +266,17 @@ QList<MetaCardTagJoinRow> DbSession::listMetaCardTagRowsByCardIds(const QStringL
     return readTagJoinRows(s);
 }
 
-QList<MetaCardTagJoinRow> DbSession::listAllMetaCardTagRows() {
-    Statement s = m_connection.prepare(tagJoinSql({}));
-    return readTagJoinRows(s);
+QList<CardTagName> DbSession::listAllCardTagNames() {
+    Statement s = m_connection.prepare(tagNameSql({}));
+    return readTagNames(s);
+}
+
+QList<CardTagName> DbSession::listCardTagNamesByCardIds(const QStringList& cardIds) {
+    Statement s = m_connection.prepare(
+        tagNameSql(QStringLiteral(" WHERE meta_card_tag_rows.meta_card_id IN (") +
+                   idListSql(cardIds, 1) + QLatin1Char(')')));
+    bindList(s, cardIds, 1);
+    return readTagNames(s);
 }
 
 QList<EdgeJoinRow> DbSession::listEdgeRowsWithCardByCardIds(const QStringList& cardIds,

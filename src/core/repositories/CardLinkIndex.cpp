@@ -14,6 +14,11 @@ void CardLinkIndex::addTags(const QList<MetaCardTagJoinRow>& rows) {
         m_tags[row.metaCardTag.metaCardId].append(row.tag.name);
 }
 
+void CardLinkIndex::addTags(const QList<CardTagName>& rows) {
+    for (const CardTagName& row : rows)
+        m_tags[row.cardId].append(row.name);
+}
+
 void CardLinkIndex::addEdges(const QList<EdgeJoinRow>& rows) {
     for (const EdgeJoinRow& row : rows) {
         m_from[row.child.id].append(linkCard(row.parent));

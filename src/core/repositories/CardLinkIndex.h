@@ -15,6 +15,7 @@ namespace lumidex {
 class CardLinkIndex {
 public:
     void addTags(const QList<MetaCardTagJoinRow>& rows);
+    void addTags(const QList<CardTagName>& rows);
     void addEdges(const QList<EdgeJoinRow>& rows);
     void addReferences(const QList<ReferenceJoinRow>& rows);
 

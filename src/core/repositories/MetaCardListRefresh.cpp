@@ -50,7 +50,7 @@ bool MetaCardListRefresh::canPatch(const DbSession& s, const ChangeSet& changes)
 MetaCardList MetaCardListRefresh::readAll(DbSession& s) {
     const QList<ListedMetaCardRow> rows = s.listMetaCardsInListOrder();
     CardLinkIndex links;
-    links.addTags(s.listAllMetaCardTagRows());
+    links.addTags(s.listAllCardTagNames());
     links.addEdges(s.listAllEdgeRowsWithCard());
     links.addReferences(s.listAllReferenceRowsWithCard());
 
@@ -112,7 +112,7 @@ MetaCardList MetaCardListRefresh::patch(DbSession& s, const ChangeSet& changes) 
 
     const QList<ListedMetaCardRow> rows = s.listMetaCardsInListOrderByIds(ids);
     CardLinkIndex links;
-    links.addTags(s.listMetaCardTagRowsByCardIds(ids));
+    links.addTags(s.listCardTagNamesByCardIds(ids));
     links.addEdges(edges);
     links.addReferences(references);
 
