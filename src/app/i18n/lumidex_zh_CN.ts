@@ -480,6 +480,10 @@
         <translation>删除失败</translation>
     </message>
     <message>
+        <source>Save failed</source>
+        <translation>保存失败</translation>
+    </message>
+    <message>
         <source>Failed to read cards</source>
         <translation>读取卡片失败</translation>
     </message>

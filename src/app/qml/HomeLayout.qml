@@ -70,9 +70,11 @@ Page {
         font.family: Icons.family
         font.pixelSize: 26
         text: Icons.add
-        // The editor arrives with its own route; until then there is nothing to open.
-        enabled: Navigation.hasRoute("/edit_card")
         ToolTip.visible: hovered
         ToolTip.text: "添加"
+        onClicked: Navigation.toEditCardScreenFor("", "", false, saved => {
+            if (saved)
+                HomeController.scrollToTop()
+        })
     }
 }

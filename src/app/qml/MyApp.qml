@@ -11,9 +11,11 @@ FocusScope {
 
     // Screens of the registered routes ("/" is the initial item).
     readonly property var screens: ({
+        "/edit_card": editCardScreen,
         "/card_view": cardViewScreen
     })
 
+    Component { id: editCardScreen; EditCardScreen {} }
     Component { id: cardViewScreen; CardViewScreen {} }
 
     StackView {

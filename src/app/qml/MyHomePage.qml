@@ -15,6 +15,11 @@ Item {
         updateTileStyle()
     }
 
+    function jumpToTopIfSaved(saved) {
+        if (saved)
+            HomeController.scrollToTop()
+    }
+
     function updateTileStyle() {
         HomeController.setTileStyle(Material.foreground, Material.accent, 15)
     }
@@ -33,7 +38,11 @@ Item {
         tile: Component {
             WCard {
                 displayLines: AppPreferences.displayLines
+                hasLinkAction: true
+                hasEditAction: true
                 onPressedView: Navigation.toCardViewScreenById(card.id, "")
+                onPressedLink: Navigation.toEditCardScreenFor("", card.id, false, page.jumpToTopIfSaved)
+                onPressedEdit: Navigation.toEditCardScreenFor(card.id, "", false, page.jumpToTopIfSaved)
             }
         }
 

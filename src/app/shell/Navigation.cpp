@@ -38,7 +38,8 @@ const QStringList& Navigation::routeNames() {
 }
 
 const QStringList& Navigation::registeredRoutes() {
-    static const QStringList routes{QStringLiteral("/"), QStringLiteral("/card_view")};
+    static const QStringList routes{QStringLiteral("/"), QStringLiteral("/edit_card"),
+                                    QStringLiteral("/card_view")};
     return routes;
 }
 
@@ -51,15 +52,21 @@ QStringList Navigation::routes() const {
     return names;
 }
 
-bool Navigation::push(const QString& route, const QVariant& arguments, bool replace) {
+bool Navigation::push(const QString& route, const QVariant& arguments, bool replace,
+                      std::function<void(bool)> onResult) {
     if (!hasRoute(route)) {
         logger().error(QStringLiteral("route has no screen"), {{"route", route}});
         return false;
     }
-    if (replace && m_stack.size() > 1)
-        m_stack.last() = {route, arguments};
-    else
-        m_stack.append({route, arguments});
+    if (replace && m_stack.size() > 1) {
+        // A screen replaced after its work completed (an editor after saving)
+        // hands its result on as if it had closed with success.
+        auto replaced = std::exchange(m_stack.last(), Entry{route, arguments, std::move(onResult)});
+        if (replaced.onResult)
+            replaced.onResult(true);
+    } else {
+        m_stack.append({route, arguments, std::move(onResult)});
+    }
     emit pushRequested(route, arguments, replace && m_stack.size() > 1);
     emit stackChanged();
     return true;
@@ -71,21 +78,22 @@ void Navigation::toCardViewScreen(const MetaCard& card, const QString& heroPrefi
          QVariant::fromValue(CardViewScreenArguments{card.clone(), heroPrefix}), offAndToNamed);
 }
 
-void Navigation::toCardViewScreenById(const QString& id, const QString& heroPrefix) {
+void Navigation::toCardViewScreenById(const QString& id, const QString& heroPrefix,
+                                      bool offAndToNamed) {
     if (const MetaCard* card = GlobalState::metaCards().findById(id)) {
-        toCardViewScreen(*card, heroPrefix);
+        toCardViewScreen(*card, heroPrefix, offAndToNamed);
         return;
     }
     QPointer<Navigation> self(this);
     m_cards.retrieveMetaCardById(id)
         .then(this,
-              [self, id, heroPrefix](const std::optional<MetaCard>& card) {
+              [self, id, heroPrefix, offAndToNamed](const std::optional<MetaCard>& card) {
                   if (!card) {
                       logger().error(QStringLiteral("card to open not found"), {{"id", id}});
                       return;
                   }
                   if (self)
-                      self->toCardViewScreen(*card, heroPrefix);
+                      self->toCardViewScreen(*card, heroPrefix, offAndToNamed);
               })
         .onFailed(this, [id](const std::exception& error) {
             logger().error(QStringLiteral("card to open not read"),
@@ -102,25 +110,80 @@ void Navigation::toCardViewScreenByTitle(const QString& title, const QString& he
         });
 }
 
+void Navigation::toEditCardScreen(const EditScreenArguments& arguments,
+                                  std::function<void(bool)> onResult) {
+    push(QStringLiteral("/edit_card"), QVariant::fromValue(arguments), false, std::move(onResult));
+}
+
+void Navigation::toEditCardScreenFor(const QString& cardId, const QString& parentId,
+                                     bool toEditedCardView, const QJSValue& onResult) {
+    std::function<void(bool)> callback;
+    if (onResult.isCallable())
+        callback = [onResult](bool saved) mutable { onResult.call({QJSValue(saved)}); };
+    const auto open = [this, toEditedCardView, callback](std::optional<MetaCard> card,
+                                                        QList<MetaCard> from) {
+        toEditCardScreen({card ? std::optional(card->clone()) : std::nullopt, from,
+                          toEditedCardView},
+                         callback);
+    };
+    const QString lookedUp = cardId.isEmpty() ? parentId : cardId;
+    if (lookedUp.isEmpty()) {
+        open(std::nullopt, {});
+        return;
+    }
+    const bool isParent = cardId.isEmpty();
+    const auto withCard = [open, isParent](const MetaCard& card) {
+        if (isParent)
+            open(std::nullopt, {card.clone()});
+        else
+            open(card, {});
+    };
+    if (const MetaCard* card = GlobalState::metaCards().findById(lookedUp)) {
+        withCard(*card);
+        return;
+    }
+    m_cards.retrieveMetaCardById(lookedUp)
+        .then(this,
+              [withCard, lookedUp](const std::optional<MetaCard>& card) {
+                  if (!card) {
+                      logger().error(QStringLiteral("card to edit not found"), {{"id", lookedUp}});
+                      return;
+                  }
+                  withCard(*card);
+              })
+        .onFailed(this, [lookedUp](const std::exception& error) {
+            logger().error(QStringLiteral("card to edit not read"),
+                           {{"id", lookedUp}, {"error", QString::fromUtf8(error.what())}});
+        });
+}
+
+void Navigation::closeWithResult(bool result) {
+    if (m_stack.size() <= 1)
+        return;
+    Entry closed = m_stack.takeLast();
+    emit popRequested(int(m_stack.size()));
+    emit stackChanged();
+    if (closed.onResult)
+        closed.onResult(result);
+}
+
 void Navigation::openLink(const QString& link) {
     if (const auto title = titleFromCardLink(link))
         toCardViewScreenByTitle(*title);
 }
 
-void Navigation::back() {
-    if (m_stack.size() <= 1)
-        return;
-    m_stack.removeLast();
-    emit popRequested(int(m_stack.size()));
-    emit stackChanged();
-}
+void Navigation::back() { closeWithResult(false); }
 
 void Navigation::backToHome() {
     if (m_stack.size() <= 1)
         return;
+    QList<Entry> closed = m_stack.mid(1);
     m_stack.resize(1);
     emit popRequested(1);
     emit stackChanged();
+    for (auto it = closed.rbegin(); it != closed.rend(); ++it)
+        if (it->onResult)
+            it->onResult(false);
 }
 
 void Navigation::reset() {

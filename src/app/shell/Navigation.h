@@ -2,11 +2,14 @@
 
 #include "RouteArguments.h"
 
+#include <QJSValue>
 #include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
 #include <QQmlEngine>
+
+#include <functional>
 
 namespace lumidex {
 
@@ -41,7 +44,21 @@ public:
     void toCardViewScreen(const MetaCard& card, const QString& heroPrefix = {},
                           bool offAndToNamed = false);
     // Looks the card up in the shared list (then the database) by id.
-    Q_INVOKABLE void toCardViewScreenById(const QString& id, const QString& heroPrefix = {});
+    // `offAndToNamed`: the card view replaces the current screen.
+    Q_INVOKABLE void toCardViewScreenById(const QString& id, const QString& heroPrefix = {},
+                                          bool offAndToNamed = false);
+
+    // "/edit_card". `onResult` learns whether a card was saved once the editor
+    // is left.
+    void toEditCardScreen(const EditScreenArguments& arguments,
+                          std::function<void(bool)> onResult = {});
+    // For QML: a new card (empty ids), a new child of `parentId`, or an edit
+    // of `cardId`; `onResult` is an optional function(saved).
+    Q_INVOKABLE void toEditCardScreenFor(const QString& cardId, const QString& parentId = {},
+                                         bool toEditedCardView = false,
+                                         const QJSValue& onResult = {});
+    // Leaves the current screen, handing `result` to whoever opened it.
+    void closeWithResult(bool result);
     // Nothing opens when no card has the title; the lookup failure is logged.
     Q_INVOKABLE void toCardViewScreenByTitle(const QString& title, const QString& heroPrefix = {});
 
@@ -62,14 +79,16 @@ signals:
     void resetRequested();
 
 private:
-    bool push(const QString& route, const QVariant& arguments, bool replace);
+    bool push(const QString& route, const QVariant& arguments, bool replace,
+              std::function<void(bool)> onResult = {});
 
     struct Entry {
         QString route;
         QVariant arguments;
+        std::function<void(bool)> onResult;
     };
     MetaCardRepository& m_cards;
-    QList<Entry> m_stack{{QStringLiteral("/"), {}}};
+    QList<Entry> m_stack{{QStringLiteral("/"), {}, {}}};
 };
 
 }  // namespace lumidex

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +29,18 @@ struct EditScreenArguments {
     std::optional<MetaCard> metaCard; // none: a new card
     QList<MetaCard> from;             // parents of a new card
     bool toEditedCardView = false;    // show the saved card afterwards
+
+    QString toString() const {
+        QStringList parents;
+        for (const MetaCard& card : from)
+            parents.append(card.toString());
+        return QStringLiteral("EditScreenArguments{metaCard: ") +
+               (metaCard ? metaCard->toString() : QStringLiteral("null")) +
+               QStringLiteral(", from: [") + parents.join(QStringLiteral(", ")) +
+               QStringLiteral("], toEditedCardView: ") +
+               (toEditedCardView ? QStringLiteral("true") : QStringLiteral("false")) +
+               QLatin1Char('}');
+    }
 };
 
 }  // namespace lumidex

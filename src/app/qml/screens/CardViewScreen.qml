@@ -38,6 +38,22 @@ Page {
         }
         actions: [
             ToolButton {
+                objectName: "addChildButton"
+                width: 40
+                opacity: 0.5
+                onClicked: Navigation.toEditCardScreenFor("", controller.cardId, true)
+                AddChildIconLarge { anchors.centerIn: parent }
+            },
+            ToolButton {
+                objectName: "editButton"
+                width: 40
+                opacity: 0.5
+                font.family: Icons.family
+                font.pixelSize: 24
+                text: Icons.edit
+                onClicked: Navigation.toEditCardScreenFor(controller.cardId)
+            },
+            ToolButton {
                 objectName: "moreButton"
                 width: 36
                 opacity: 0.5

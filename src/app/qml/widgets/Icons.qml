@@ -22,4 +22,11 @@ QtObject {
     readonly property string playlistAdd: "\ue03b"
     readonly property string title: "\ue264"
     readonly property string notes: "\ue26c"
+    readonly property string undo: "\ue166"
+    readonly property string redo: "\ue15a"
+    readonly property string check: "\ue5ca"
+    readonly property string functions: "\ue24a"
+    readonly property string formatBold: "\ue238"
+    readonly property string formatItalic: "\ue23f"
+    readonly property string formatListBulleted: "\ue241"
 }

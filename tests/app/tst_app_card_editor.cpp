@@ -1,0 +1,374 @@
+// The card editor in the real application: saving rules, the reference
+// suggestions opened by "[[", the line keys, undo and redo, the editing cache
+// and the ways in and out of the editor.
+#include "support/AppHarness.h"
+
+#include "app/editor/EditedCardController.h"
+#include "app/shell/GlobalState.h"
+#include "app/shell/Navigation.h"
+#include "core/model/TextUtil.h"
+#include "core/repositories/MetaCardRepository.h"
+#include "core/util/ServiceRegistry.h"
+
+#include <QtTest>
+
+using namespace lumidex;
+using namespace lumidex::test;
+
+class TestAppCardEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(m_app.start());
+        m_app.resize(700);
+        QList<NewCard> cards;
+        // 24 cards so that the suggestion list shows its limit of 20.
+        for (int i = 0; i < 22; ++i)
+            cards.append(NewCard{QStringLiteral("Filler %1").arg(i), QStringLiteral("filler")});
+        cards.append(NewCard{"Alpha beta", "first"});
+        cards.append(NewCard{"Taken", "a card whose title is taken"});
+        for (const MetaCard& card : m_app.createCards(cards))
+            m_ids.insert(card.title(), card.id());
+        QVERIFY(m_app.waitForCardCount(int(cards.size())));
+    }
+
+    void newCardOpensAsAddWithTheTitleFocusedAndNoHistory() {
+        EditedCardController* editor = openAdd();
+        QVERIFY(editor);
+        QVERIFY(editor->isNew());
+        QCOMPARE(m_app.findItem("editTitle")->property("text").toString(), QStringLiteral("Add"));
+        QTRY_VERIFY(m_app.findItem("titleField")->hasActiveFocus());
+        QVERIFY(!editor->undoable());
+        QVERIFY(!editor->redoable());
+        QVERIFY(!m_app.findItem("undoButton")->isEnabled());
+        leaveAndDiscard();
+    }
+
+    void savingSettlesTitleContentReferencesAndTags_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("pendingTag");
+        QTest::addColumn<QString>("expectedTitlePattern");
+        QTest::addColumn<QString>("expectedContent");
+        QTest::addColumn<QStringList>("expectedReferences");
+        QTest::addColumn<QStringList>("expectedTags");
+        QTest::addColumn<QStringList>("createdTitles");
+
+        QTest::newRow("empty title gets the time")
+            << "" << "no title here" << "" << "^TIME$" << "no title here" << QStringList{}
+            << QStringList{} << QStringList{};
+        QTest::newRow("duplicate title gets a suffix")
+            << "Taken" << "again" << "" << "^Taken_TIME$" << "again" << QStringList{}
+            << QStringList{} << QStringList{};
+        QTest::newRow("trailing blanks trimmed, leading kept")
+            << "Blanks" << "  \n indented text \n\n  " << "" << "^Blanks$" << "  \n indented text"
+            << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("pending tag text becomes a tag")
+            << "Tagged" << "body" << " later " << "^Tagged$" << "body" << QStringList{}
+            << QStringList{"later"} << QStringList{};
+        QTest::newRow("missing reference becomes a child card")
+            << "Refers" << "see [[Alpha beta]] and [[Brand new]]" << "" << "^Refers$"
+            << "see [[Alpha beta]] and [[Brand new]]" << QStringList{"Alpha beta", "Brand new"}
+            << QStringList{} << QStringList{"Brand new"};
+        QTest::newRow("self reference creates nothing")
+            << "Selfish" << "I am [[Selfish]]" << "" << "^Selfish$" << "I am [[Selfish]]"
+            << QStringList{} << QStringList{} << QStringList{};
+    }
+
+    void savingSettlesTitleContentReferencesAndTags() {
+        QFETCH(QString, title);
+        QFETCH(QString, content);
+        QFETCH(QString, pendingTag);
+        QFETCH(QString, expectedTitlePattern);
+        QFETCH(QString, expectedContent);
+        QFETCH(QStringList, expectedReferences);
+        QFETCH(QStringList, expectedTags);
+        QFETCH(QStringList, createdTitles);
+
+        const int before = GlobalState::instance().cardCount();
+        EditedCardController* editor = openAdd();
+        QVERIFY(editor);
+        typeInto("titleField", title);
+        // Set whole, as a paste would: typed brackets would pair themselves.
+        m_app.findItem("contentEditor")->setProperty("text", content);
+        QCOMPARE(editor->content(), content);
+        typeInto("tagInputField", pendingTag);
+
+        QSignalSpy saved(editor, &EditedCardController::savedCard);
+        m_app.click(m_app.findItem("doneButton"));
+        QVERIFY(saved.wait(10000) || saved.size() == 1);
+        const auto card = saved.first().first().value<MetaCard>();
+        QVERIFY(m_app.waitForScreen("layout"));
+
+        // The humanized time of the save (the minute may have turned).
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString pattern = QString(expectedTitlePattern)
+                                    .replace("TIME", "(" + QRegularExpression::escape(humanizedTime(now)) +
+                                                         "|" +
+                                                         QRegularExpression::escape(humanizedTime(now.addSecs(-60))) +
+                                                         ")");
+        QVERIFY2(QRegularExpression(pattern).match(card.title()).hasMatch(), qPrintable(card.title()));
+
+        const auto stored = await(repository().retrieveMetaCardById(card.id()));
+        QVERIFY(stored);
+        QCOMPARE(stored->content(), expectedContent);
+        QCOMPARE(stored->tags(), expectedTags);
+        QStringList references;
+        for (const MetaCard& reference : stored->references())
+            references.append(reference.title());
+        references.sort();
+        QCOMPARE(references, expectedReferences);
+        for (const QString& created : createdTitles) {
+            const MetaCard child = await(repository().retrieveMetaCardByTitle(created));
+            QCOMPARE(child.from().size(), 1);
+            QCOMPARE(child.from().first().id(), card.id());
+            QVERIFY(child.createdAt() < stored->createdAt());
+        }
+        QVERIFY(m_app.waitForCardCount(before + 1 + int(createdTitles.size())));
+    }
+
+    void typedBracketsOpenNarrowAndCloseTheSuggestions() {
+        EditedCardController* editor = openAdd();
+        QVERIFY(editor);
+        focusContent();
+        type("x ");
+        QTest::keyClick(m_app.window(), '[');
+        QVERIFY(!editor->showReferenceSuggestions());
+        QTest::keyClick(m_app.window(), '[');
+        QCOMPARE(editor->content(), QStringLiteral("x [[]]"));
+        QCOMPARE(editor->selection(), TextSelection::collapsed(4));
+        QVERIFY(editor->showReferenceSuggestions());
+        QTRY_COMPARE(editor->referenceSuggestions().size(), 20);
+        QVERIFY(m_app.findItem("referenceSuggestions")->isVisible());
+
+        type("a be");
+        QTRY_COMPARE(editor->referenceSuggestions(), QStringList{"Alpha beta"});
+
+        // Moving past the closing brackets closes the list.
+        QTest::keyClick(m_app.window(), Qt::Key_End);
+        QVERIFY(!editor->showReferenceSuggestions());
+        leaveAndDiscard();
+    }
+
+    void pastedBracketsDoNotPair() {
+        EditedCardController* editor = openAdd();
+        focusContent();
+        auto* field = m_app.findItem("contentEditor");
+        QVERIFY(QMetaObject::invokeMethod(field, "insert", Q_ARG(int, 0), Q_ARG(QString, "[[")));
+        QCOMPARE(editor->content(), QStringLiteral("[["));
+        QVERIFY(!editor->showReferenceSuggestions());
+        leaveAndDiscard();
+    }
+
+    void choosingASuggestionFillsTheReference() {
+        EditedCardController* editor = openAdd();
+        focusContent();
+        type("see [[");
+        type("lpha");
+        QTRY_COMPARE(editor->referenceSuggestions(), QStringList{"Alpha beta"});
+        // Keyboard: Enter takes the highlighted row.
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        QCOMPARE(editor->content(), QStringLiteral("see [[Alpha beta]]"));
+        QCOMPARE(editor->selection(), TextSelection::collapsed(18));
+        QVERIFY(!editor->showReferenceSuggestions());
+        auto* field = m_app.findItem("contentEditor");
+        QCOMPARE(field->property("text").toString(), editor->content());
+        QCOMPARE(field->property("cursorPosition").toInt(), 18);
+        leaveAndDiscard();
+    }
+
+    void lineKeysMoveTheCaret() {
+        EditedCardController* editor = openAdd();
+        focusContent();
+        type("one");
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        type("two");
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        type("three");
+        auto* field = m_app.findItem("contentEditor");
+        field->setProperty("cursorPosition", 5);  // inside "two"
+        QTest::keyClick(m_app.window(), Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(editor->selection(), TextSelection::collapsed(7));
+        QTest::keyClick(m_app.window(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(editor->selection(), TextSelection::collapsed(4));
+        field->setProperty("cursorPosition", 10);  // inside "three", the last line
+        QTest::keyClick(m_app.window(), Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(editor->selection(), TextSelection::collapsed(13));
+        QCOMPARE(field->property("cursorPosition").toInt(), 13);
+        field->setProperty("cursorPosition", 2);
+        QTest::keyClick(m_app.window(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(editor->selection(), TextSelection::collapsed(0));
+        leaveAndDiscard();
+    }
+
+    void undoAndRedoRestoreTextAndSelection() {
+        EditedCardController* editor = openAdd();
+        focusContent();
+        type("abc");
+        QVERIFY(editor->undoable());
+        QTRY_VERIFY(m_app.findItem("undoButton")->isEnabled());
+        QTest::keyClick(m_app.window(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor->content(), QStringLiteral("ab"));
+        QCOMPARE(editor->selection(), TextSelection::collapsed(2));
+        auto* field = m_app.findItem("contentEditor");
+        QCOMPARE(field->property("text").toString(), QStringLiteral("ab"));
+        QVERIFY(editor->redoable());
+        QTest::keyClick(m_app.window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(editor->content(), QStringLiteral("abc"));
+        QCOMPARE(editor->selection(), TextSelection::collapsed(3));
+        // The app bar's buttons do the same; the title is left alone.
+        typeInto("titleField", "Kept");
+        m_app.click(m_app.findItem("undoButton"));
+        QCOMPARE(editor->content(), QStringLiteral("ab"));
+        QCOMPARE(editor->title(), QStringLiteral("Kept"));
+        m_app.click(m_app.findItem("redoButton"));
+        QCOMPARE(editor->content(), QStringLiteral("abc"));
+        leaveAndDiscard();
+    }
+
+    void toolbarInsertsMarkupAtTheCaret() {
+        EditedCardController* editor = openAdd();
+        focusContent();
+        type("ab");
+        QTRY_VERIFY(m_app.findItem("insertBold"));  // the toolbar fades in
+        m_app.click(m_app.findItem("insertBold"));
+        QCOMPARE(editor->content(), QStringLiteral("ab****"));
+        QCOMPARE(editor->selection(), TextSelection::collapsed(4));
+        QVERIFY(m_app.findItem("contentEditor")->hasActiveFocus());
+        m_app.click(m_app.findItem("insertList"));
+        QCOMPARE(editor->content(), QStringLiteral("ab**\n* **"));
+        leaveAndDiscard();
+    }
+
+    void leavingKeepsTheUnsavedNewCard() {
+        EditedCardController* editor = openAdd();
+        typeInto("titleField", "Unfinished");
+        focusContent();
+        type("half a thought");
+        editor->addTag("draft");
+        Navigation::instance().back();
+        QVERIFY(m_app.waitForScreen("layout"));
+
+        editor = openAdd(false);
+        QCOMPARE(editor->title(), QStringLiteral("Unfinished"));
+        QCOMPARE(editor->content(), QStringLiteral("half a thought"));
+        QCOMPARE(editor->tags(), QStringList{"draft"});
+        QCOMPARE(m_app.findItem("titleField")->property("text").toString(), QStringLiteral("Unfinished"));
+        // With content restored, the caret goes to the content.
+        QTRY_VERIFY(m_app.findItem("contentEditor")->hasActiveFocus());
+        leaveAndDiscard();
+    }
+
+    void editingAnExistingCardShowsEditAndAppendsRoom() {
+        Navigation::instance().backToHome();
+        Navigation::instance().toEditCardScreenFor(m_ids.value("Alpha beta"));
+        QVERIFY(m_app.waitForScreen("editCardScreen"));
+        EditedCardController* editor = currentEditor();
+        QVERIFY(!editor->isNew());
+        QCOMPARE(m_app.findItem("editTitle")->property("text").toString(), QStringLiteral("Edit"));
+        QCOMPARE(editor->content(), QStringLiteral("first\n\n"));
+        Navigation::instance().back();
+        QVERIFY(m_app.waitForScreen("layout"));
+    }
+
+    void parentSuggestionsLeaveOutTheCardAndItsParents() {
+        Navigation::instance().toEditCardScreenFor({}, m_ids.value("Filler 1"));
+        QVERIFY(m_app.waitForScreen("editCardScreen"));
+        EditedCardController* editor = currentEditor();
+        QCOMPARE(editor->parents(), QStringList{"Filler 1"});
+        editor->setParentText("Filler 1");
+        // "Filler 1" and "Filler 10".."Filler 19" match; the parent itself is left out.
+        QTRY_COMPARE(editor->parentSuggestions().size(), 10);
+        QVERIFY(!editor->parentSuggestions().contains("Filler 1"));
+        editor->chooseParentSuggestion(0);
+        QCOMPARE(editor->parents().size(), 2);
+        QVERIFY(editor->parentText().isEmpty());
+        leaveAndDiscard();
+    }
+
+    void doneFromAddChildShowsTheNewCardInPlaceOfTheEditor() {
+        Navigation::instance().toCardViewScreenById(m_ids.value("Alpha beta"));
+        QVERIFY(m_app.waitForScreen("cardViewScreen"));
+        m_app.click(m_app.findItem("addChildButton"));
+        QVERIFY(m_app.waitForScreen("editCardScreen"));
+        EditedCardController* editor = currentEditor();
+        QCOMPARE(editor->parents(), QStringList{"Alpha beta"});
+        typeInto("titleField", "Offspring");
+        m_app.click(m_app.findItem("doneButton"));
+        QVERIFY(m_app.waitForScreen("cardViewScreen"));
+        QTRY_COMPARE(Navigation::instance().routes(),
+                     (QStringList{"/", "/card_view", "/card_view"}));
+        QCOMPARE(m_app.currentScreen()->property("controller").value<QObject*>()->property("title"),
+                 QVariant("Offspring"));
+        // Back returns to the parent's view, not to the editor.
+        Navigation::instance().back();
+        QVERIFY(m_app.waitForScreen("cardViewScreen"));
+        QCOMPARE(Navigation::instance().routes(), (QStringList{"/", "/card_view"}));
+        Navigation::instance().backToHome();
+        QVERIFY(m_app.waitForScreen("layout"));
+    }
+
+private:
+    MetaCardRepository& repository() { return ServiceRegistry::instance().find<MetaCardRepository>(); }
+
+    EditedCardController* currentEditor() {
+        QQuickItem* screen = m_app.currentScreen();
+        return screen ? qobject_cast<EditedCardController*>(
+                            screen->property("controller").value<QObject*>())
+                      : nullptr;
+    }
+
+    // `fresh`: without the editing cache an earlier case may have left.
+    EditedCardController* openAdd(bool fresh = true) {
+        // A failed case may have left a screen open.
+        Navigation::instance().backToHome();
+        if (!m_app.waitForScreen("layout"))
+            return nullptr;
+        QTest::qWait(50);  // the closed editor's last cache write
+        if (fresh)
+            repository().saveToStorage(MetaCard(), true);
+        m_app.click(m_app.findItem("addButton"));
+        if (!m_app.waitForScreen("editCardScreen"))
+            return nullptr;
+        // Let the opening focus settle before typing.
+        QTest::qWait(150);
+        return currentEditor();
+    }
+
+    // One key press per character, as typing does.
+    void type(const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(m_app.window(), c.toLatin1());
+    }
+
+    void focusContent() {
+        QQuickItem* field = m_app.findItem("contentEditor");
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+    }
+
+    void typeInto(const char* objectName, const QString& text) {
+        QQuickItem* field = m_app.findItem(objectName);
+        field->forceActiveFocus();
+        QVERIFY(QMetaObject::invokeMethod(field, "selectAll"));
+        QTest::keyClick(m_app.window(), Qt::Key_Delete);
+        type(text);
+    }
+
+    // Leaves the editor and forgets its cache, so each case starts afresh.
+    void leaveAndDiscard() {
+        if (EditedCardController* editor = currentEditor()) {
+            editor->flushEditingCache();
+            editor->clean();
+        }
+        Navigation::instance().backToHome();
+        QVERIFY(m_app.waitForScreen("layout"));
+        repository().saveToStorage(MetaCard(), true);
+    }
+
+    AppHarness m_app;
+    QHash<QString, QString> m_ids;
+};
+
+LUMIDEX_APP_TEST_MAIN(TestAppCardEditor)
+#include "tst_app_card_editor.moc"
