@@ -1,5 +1,6 @@
-// Renders the home list (light and dark, English and Chinese) and a card view
-// with a formula into PNG files: lumidex-screenshots <output folder>.
+// Renders the home list (light and dark, English and Chinese), a card view
+// with a formula and the card editor into PNG files:
+// lumidex-screenshots <output folder>.
 #include "app/home/HomeController.h"
 #include "app/preferences/AppPreferences.h"
 #include "app/shell/AppShell.h"
@@ -58,6 +59,13 @@ void createSamples(MyDatabase& db) {
         {"卡片笔记", "每张卡片只记录**一个想法**，用引用连接起来。", {"方法"}, {"Card notes"}},
         {"Sum of the first n numbers", "$$\\sum_{k=1}^{n} k = \\frac{n(n+1)}{2}$$", {"maths"}, {"Euler's identity"}},
         {"Weekly review", "Look back at the cards of the week and link what belongs together.", {}, {}},
+        {"Writing a card",
+         "Markers hide while the caret is away: **bold**, *italic*, [[Card notes]].\n"
+         "* a list item\n"
+         "Inline $$a^2+b^2=c^2$$ and on its own line:\n"
+         "$$\\int_0^1 x\\,dx = \\frac{1}{2}$$",
+         {"method"},
+         {"Card notes"}},
     };
     QDateTime time = QDateTime::currentDateTime().addDays(-3);
     for (const Sample& sample : samples) {
@@ -72,6 +80,20 @@ void createSamples(MyDatabase& db) {
               s.updateMetaCardRowUpdatedAt(card.id(), time);
           }).waitForFinished();
     }
+}
+
+// Through the visual tree: QML items are not always QObject children of their parents.
+QQuickItem* findVisibleItem(QQuickItem* root, const QString& objectName) {
+    QList<QQuickItem*> pending{root};
+    while (!pending.isEmpty()) {
+        QQuickItem* item = pending.takeFirst();
+        if (!item->isVisible())
+            continue;
+        if (item->objectName() == objectName)
+            return item;
+        pending += item->childItems();
+    }
+    return nullptr;
 }
 
 bool save(QQuickWindow* window, const QString& path) {
@@ -102,7 +124,7 @@ int main(int argc, char** argv) {
     QQuickWindow* window = shell.window();
     window->resize(420, 820);
     createSamples(ServiceRegistry::instance().find<MyDatabase>());
-    if (!waitFor([] { return HomeController::instance().cards()->count() == 6; }, 10000))
+    if (!waitFor([] { return HomeController::instance().cards()->count() == 7; }, 10000))
         return 1;
     // Let the typesetter finish the formulas of the tiles.
     wait(4000);
@@ -131,5 +153,22 @@ int main(int argc, char** argv) {
     }
     wait(5000);
     ok = save(window, out.filePath(QStringLiteral("card-view-formula.png"))) && ok;
+
+    // The editor with the caret inside the bold element: its markers show,
+    // the others stay hidden, the formulas are typeset.
+    Navigation::instance().backToHome();
+    wait(800);
+    for (const MetaCard& card : cards) {
+        if (card.title() == QLatin1String("Writing a card"))
+            Navigation::instance().toEditCardScreen({card, {}, false});
+    }
+    wait(1500);
+    if (QQuickItem* content = findVisibleItem(window->contentItem(), QStringLiteral("contentEditor"))) {
+        window->requestActivate();
+        content->forceActiveFocus();
+        content->setProperty("cursorPosition", 41);
+    }
+    wait(5000);
+    ok = save(window, out.filePath(QStringLiteral("card-editor.png"))) && ok;
     return ok ? 0 : 1;
 }
