@@ -7,6 +7,7 @@
 #include "app/shell/GlobalState.h"
 #include "app/shell/Navigation.h"
 #include "core/model/TextUtil.h"
+#include "core/db/DbSession.h"
 #include "core/repositories/MetaCardRepository.h"
 #include "core/util/ServiceRegistry.h"
 
@@ -286,7 +287,57 @@ private slots:
         leaveAndDiscard();
     }
 
+    void tagInputAddsSuggestsAndRemovesTags() {
+        EditedCardController* editor = openAdd();
+        QQuickItem* field = m_app.findItem("tagInputField");
+        QCOMPARE(field->property("placeholderText").toString(), QStringLiteral("Tag"));
+        field->forceActiveFocus();
+        QTRY_COMPARE(field->property("placeholderText").toString(), QStringLiteral("Input tag"));
+
+        // Enter submits the typed text as a tag and clears the input.
+        type(" maths ");
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        QCOMPARE(editor->tags(), QStringList{"maths"});
+        QVERIFY(editor->tagText().isEmpty());
+        QCOMPARE(field->property("text").toString(), QString());
+        QTRY_COMPARE(m_app.findItems("tagChip").size(), 1);
+
+        // Suggestions come from the stored tags, without the card's own.
+        await(repository().database().transaction([](DbSession& s) {
+            MetaCardRepository::createOrUpdateMetaCard(
+                s, MetaCard(MetaCard::Init{.title = "Tag source", .tags = {"music", "museum"}}));
+        }));
+        type("mu");
+        QTRY_COMPARE(editor->tagSuggestions(), (QStringList{"museum", "music"}));
+        QTRY_COMPARE(m_app.findItems("suggestion").size(), 2);
+        QTest::keyClick(m_app.window(), Qt::Key_Down);
+        QTest::keyClick(m_app.window(), Qt::Key_Return);
+        QCOMPARE(editor->tags(), (QStringList{"maths", "museum"}));
+        QVERIFY(editor->tagText().isEmpty());
+
+        // The chip's clear mark removes the tag.
+        QTRY_COMPARE(m_app.findItems("tagChip").size(), 2);
+        // Laid out side by side once the row has been polished.
+        QTRY_VERIFY(m_app.findItems("tagChip").first()->x() != m_app.findItems("tagChip").last()->x());
+        for (QQuickItem* chip : m_app.findItems("tagChip")) {
+            if (chip->property("name").toString() == QLatin1String("maths")) {
+                m_app.click(chip);  // the chips are built anew
+                break;
+            }
+        }
+        QCOMPARE(editor->tags(), QStringList{"museum"});
+
+        // Leaving the input with text in it adds that text too.
+        field->forceActiveFocus();
+        type("late");
+        m_app.findItem("titleField")->forceActiveFocus();
+        QTRY_COMPARE(editor->tags(), (QStringList{"museum", "late"}));
+        leaveAndDiscard();
+    }
+
     void doneFromAddChildShowsTheNewCardInPlaceOfTheEditor() {
+        Navigation::instance().backToHome();
+        QVERIFY(m_app.waitForScreen("layout"));
         Navigation::instance().toCardViewScreenById(m_ids.value("Alpha beta"));
         QVERIFY(m_app.waitForScreen("cardViewScreen"));
         m_app.click(m_app.findItem("addChildButton"));

@@ -42,7 +42,7 @@ Flow {
         text: input.text
         onTextEdited: input.edited(text)
         onAccepted: {
-            if (popup.opened && list.currentIndex >= 0) {
+            if (popup.visible && list.currentIndex >= 0) {
                 input.suggestionChosen(list.currentIndex, input.suggestions[list.currentIndex])
                 return
             }
@@ -51,7 +51,7 @@ Flow {
         Keys.onDownPressed: list.incrementCurrentIndex()
         Keys.onUpPressed: list.decrementCurrentIndex()
         Keys.onEscapePressed: event => {
-            if (popup.opened) {
+            if (popup.visible) {
                 popup.close()
                 event.accepted = true
             } else {
@@ -75,7 +75,10 @@ Flow {
                 anchors.fill: parent
                 clip: true
                 model: input.suggestions
+                // Nothing is highlighted until the arrow keys move: Enter then
+                // submits the typed text rather than the first suggestion.
                 currentIndex: -1
+                onCountChanged: currentIndex = -1
                 highlight: Rectangle { color: Material.listHighlightColor }
                 highlightMoveDuration: 0
                 delegate: ItemDelegate {
