@@ -65,6 +65,11 @@ int runChild(int argc, char** argv, int expected) {
                              window->update();
                          }
                      });
+    // A small list can arrive while the interface is still being set up.
+    if (HomeController::instance().cards()->count() == expected) {
+        listed = true;
+        window->update();
+    }
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&] {
