@@ -57,7 +57,14 @@ int runChild(int argc, char** argv, int expected) {
     if (!shell.start(engine))
         return 1;
     QQuickWindow* window = shell.window();
-    std::atomic<bool> listed{false};
+    // The first screenful of tiles, then the whole list; each reported at
+    // the first frame drawn after it arrived.
+    bool paged = false, pageReported = false, listed = false;
+    QObject::connect(&HomeController::instance(), &HomeController::firstPageDelivered, window,
+                     [&](int count) {
+                         paged = count > 0;
+                         window->update();
+                     });
     QObject::connect(&HomeController::instance(), &HomeController::metaCardsDelivered, window,
                      [&](int count) {
                          if (count == expected) {
@@ -70,15 +77,22 @@ int runChild(int argc, char** argv, int expected) {
         listed = true;
         window->update();
     }
+    const auto report = [&](const char* what) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%s %lld %ld\n", what, stopwatch.elapsed(), usage.ru_maxrss);
+        std::fflush(stdout);
+    };
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&] {
+            if ((paged || listed) && !pageReported) {
+                pageReported = true;
+                report("page_frame");
+            }
             if (!listed)
                 return;
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            std::printf("first_frame %lld %ld\n", stopwatch.elapsed(), usage.ru_maxrss);
-            std::fflush(stdout);
+            report("first_frame");
             QCoreApplication::quit();
         },
         Qt::QueuedConnection);
@@ -129,6 +143,11 @@ int main(int argc, char** argv) {
         if (fields.size() < 3) {
             std::printf("# child failed for %d cards\n", n);
             return 1;
+        }
+        const qsizetype page = line.indexOf("page_frame");
+        if (page >= 0) {
+            const QList<QByteArray> pageFields = line.mid(page).split('\n').first().split(' ');
+            std::printf("app_first_page_frame_in_process_%d %s ms\n", n, pageFields.value(1).constData());
         }
         std::printf("app_first_home_frame_%d %lld ms\n", n, wall);
         std::printf("app_first_home_frame_in_process_%d %s ms\n", n, fields[1].constData());

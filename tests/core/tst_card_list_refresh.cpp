@@ -200,6 +200,21 @@ private slots:
         }
     }
 
+    // The home list's first screenful is the head of the whole list, cards and order.
+    void newestCardsAreTheHeadOfTheList() {
+        CardFixture f;
+        f.t.run([](DbSession& s) { return createCards(s); });
+        const MetaCardList full =
+            f.t.run([](DbSession& s) { return MetaCardRepository::listAllMetaCards(s); });
+        QVERIFY(full.size() > 3);
+        for (const int limit : {0, 3, int(full.size()), int(full.size()) + 5}) {
+            const QList<MetaCard> head = await(f.repo.listNewestMetaCards(limit));
+            QCOMPARE(head.size(), qMin<qsizetype>(limit, full.size()));
+            for (qsizetype i = 0; i < head.size(); ++i)
+                QCOMPARE(head.at(i), full.at(i));
+        }
+    }
+
     void listsOfACardAreTheSameReadAloneOrInTheList() {
         CardFixture f;
         const MetaCard hub = f.card(QStringLiteral("hub"), {}, {QStringLiteral("b"), QStringLiteral("a")});

@@ -13,6 +13,21 @@ HomeController::HomeController(MetaCardRepository& repository, LatexTypesetter& 
                                QObject* parent)
     : QObject(parent), m_repository(repository), m_html(typesetter), m_model(m_html) {
     connect(&m_html, &CardContentHtml::changed, &m_model, &MetaCardListModel::refreshAll);
+    // Queued ahead of the whole list on the database thread, so the first
+    // screenful shows without waiting for every card to be read. Only the home
+    // list sees it; the shared list stays unset until it is complete.
+    m_repository.listNewestMetaCards(firstPageSize)
+        .then(this,
+              [this](const QList<MetaCard>& cards) {
+                  if (m_loaded)
+                      return;
+                  m_model.setCards(MetaCardList(cards));
+                  emit firstPageDelivered(int(cards.size()));
+              })
+        .onFailed(this, [](const std::exception& error) {
+            logger().error(QStringLiteral("first cards not read"),
+                           {{"error", QString::fromUtf8(error.what())}});
+        });
     m_subscription = m_repository.watchListAllMetaCards(
         this,
         [this](MetaCardList list) {

@@ -40,9 +40,14 @@ signals:
     void loadedChanged();
     // Every delivered snapshot, after the model took it.
     void metaCardsDelivered(int count);
+    // The first screenful, shown before the whole list has been read.
+    void firstPageDelivered(int count);
     void scrollToTopRequested();
 
 private:
+    // More tiles than the tallest window shows in three columns.
+    static constexpr int firstPageSize = 60;
+
     MetaCardRepository& m_repository;
     CardContentHtml m_html;
     MetaCardListModel m_model;

@@ -51,6 +51,8 @@ public:
     QList<MetaCardRow> listMetaCardsBySearch(const QString& query);
     QList<MetaCardTagRow> listMetaCardTagsByTag(const QString& tagName);
     QList<MetaCardRow> listMetaCards();
+    // The first `limit` rows of listMetaCards(), in its order.
+    QList<MetaCardRow> listNewestMetaCards(int limit);
     QList<ListMetaCardsByFuzzyNameResult> listMetaCardsByFuzzyName(const QString& fuzzyName,
                                                                     const QStringList& excludeIds);
     void deleteProjectById(const QString& projectId);

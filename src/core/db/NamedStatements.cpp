@@ -115,6 +115,12 @@ QList<MetaCardRow> DbSession::listMetaCards() {
         QStringLiteral("select * from meta_card_rows order by updated_at desc"));
 }
 
+QList<MetaCardRow> DbSession::listNewestMetaCards(int limit) {
+    return selectRows<MetaCardRow>(
+        QStringLiteral("select * from meta_card_rows order by updated_at desc limit ?"),
+        [limit](Statement& s) { s.bind(1, qint64(limit)); });
+}
+
 QList<ListMetaCardsByFuzzyNameResult>
 DbSession::listMetaCardsByFuzzyName(const QString& fuzzyName, const QStringList& excludeIds) {
     Statement s = m_connection.prepare(

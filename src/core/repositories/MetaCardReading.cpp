@@ -183,6 +183,12 @@ QFuture<QList<MetaCard>> MetaCardRepository::listMetaCardsByTag(const QString& t
         [tagName, cards](DbSession& s) { return listMetaCardsByTag(s, tagName, cards); });
 }
 
+QFuture<QList<MetaCard>> MetaCardRepository::listNewestMetaCards(int limit) {
+    return m_db.run([limit](DbSession& s) {
+        return convertMetaCardRowsToMetaCards(s, s.listNewestMetaCards(limit));
+    });
+}
+
 QFuture<QList<MetaCard>> MetaCardRepository::listMetaCardsByFuzzyName(
     const QString& text, const QStringList& excludeIds) {
     return m_db.run([text, excludeIds](DbSession& s) {

@@ -75,6 +75,9 @@ public:
     WatchSubscription watchListAllMetaCards(QObject* context,
                                             std::function<void(MetaCardList)> onList,
                                             std::function<void(const QString&)> onError = {});
+    // The newest `limit` full cards in the list's order: a first screenful to
+    // show while the whole list is still being read.
+    QFuture<QList<MetaCard>> listNewestMetaCards(int limit);
     // Delivers an error once the card no longer exists.
     WatchSubscription watchRetrieveMetaCardById(const QString& id, QObject* context,
                                                 std::function<void(MetaCard)> onCard,
