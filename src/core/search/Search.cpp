@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace lumidex {
 
@@ -19,10 +20,17 @@ qint64 updatedMillis(const MetaCard& card) {
                             : std::numeric_limits<qint64>::min();
 }
 
+// The sort key is computed once per card: a local time's conversion to the
+// epoch is costly enough to dominate a comparison sort of 100,000 cards.
 void sortNewestFirst(QList<MetaCard>& cards) {
-    std::stable_sort(cards.begin(), cards.end(), [](const MetaCard& a, const MetaCard& b) {
-        return updatedMillis(a) > updatedMillis(b);
-    });
+    QList<std::pair<qint64, MetaCard>> keyed;
+    keyed.reserve(cards.size());
+    for (const MetaCard& card : cards)
+        keyed.append({updatedMillis(card), card});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        cards[i] = keyed.at(i).second;
 }
 
 QList<SearchItem> toItems(const QStringList& tags, const QList<MetaCard>& cards) {
@@ -86,19 +94,20 @@ QList<MetaCard> searchCardsByWords(const QString& query, const MetaCardList& all
     struct Ranked {
         MetaCard card;
         int rank;
+        qint64 updated;
     };
     QList<Ranked> found;
     for (const MetaCard& card : allCards) {
         const MatchType type = card.match(matcher);
         if (type != MatchType::miss)
-            found.append({card, int(type)});
+            found.append({card, int(type), updatedMillis(card)});
     }
     // Higher match types first (title matches lead), then the most recently
     // changed, ties in the shared list's order.
     std::stable_sort(found.begin(), found.end(), [](const Ranked& a, const Ranked& b) {
         if (a.rank != b.rank)
             return a.rank > b.rank;
-        return updatedMillis(a.card) > updatedMillis(b.card);
+        return a.updated > b.updated;
     });
     QList<MetaCard> cards;
     cards.reserve(found.size());
