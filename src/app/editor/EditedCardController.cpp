@@ -249,11 +249,7 @@ void EditedCardController::undo() {
     logger().debug(QStringLiteral("seleciton"),
                    {{"base", QString::number(entry.selection.baseOffset)},
                     {"extent", QString::number(entry.selection.extentOffset)}});
-    m_history.stop();
-    setField(entry.card.content(), entry.selection);
-    emit focusContentRequested();
-    m_history.start();
-    emit historyChanged();
+    applyHistoryEntry(entry);
 }
 
 void EditedCardController::redo() {
@@ -261,6 +257,11 @@ void EditedCardController::redo() {
         return;
     const HistoryEntry entry = m_history.redo(m_card, m_field.selection());
     logger().debug(QStringLiteral("Redo"), {{"content", entry.card.content()}});
+    applyHistoryEntry(entry);
+}
+
+// Only the content and its selection come back; title, tags and parents stay.
+void EditedCardController::applyHistoryEntry(const HistoryEntry& entry) {
     m_history.stop();
     setField(entry.card.content(), entry.selection);
     emit focusContentRequested();

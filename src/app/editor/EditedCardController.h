@@ -164,6 +164,7 @@ private:
     void insertRightPairReference();
     template <class Action>
     void runAction();
+    void applyHistoryEntry(const HistoryEntry& entry);
     void openReferenceSuggestions();
     void refreshReferenceSuggestions();
     void cardEdited();

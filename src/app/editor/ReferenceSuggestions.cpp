@@ -23,31 +23,43 @@ bool caretInsideOpenReference(const QString& text, qsizetype caret) {
     return close < 0 || close + 2 > caret;
 }
 
-std::optional<QString> textInside(const QString& text, TextSelection selection) {
-    if (!selection.isValid() || !selection.isCollapsed())
-        return std::nullopt;
-    const qsizetype caret = selection.baseOffset;
+namespace {
+
+// The last "[[" before the caret and the first "]]" after it.
+struct Around {
+    qsizetype open;
+    qsizetype close;
+};
+std::optional<Around> referenceAround(const QString& text, qsizetype caret) {
     const qsizetype open = lastOpeningBefore(text, caret);
     if (open < 0)
         return std::nullopt;
     const qsizetype close = text.indexOf(closing, caret);
     if (close < 0)
         return std::nullopt;
-    const QString inside = text.mid(open + 2, close - open - 2);
+    return Around{open, close};
+}
+
+}  // namespace
+
+std::optional<QString> textInside(const QString& text, TextSelection selection) {
+    if (!selection.isValid() || !selection.isCollapsed())
+        return std::nullopt;
+    const auto around = referenceAround(text, selection.baseOffset);
+    if (!around)
+        return std::nullopt;
+    const QString inside = text.mid(around->open + 2, around->close - around->open - 2);
     if (inside.contains(QLatin1Char('\n')))
         return std::nullopt;
     return inside;
 }
 
 std::optional<Replacement> replaceAt(const QString& text, int caret, const QString& title) {
-    const qsizetype open = lastOpeningBefore(text, caret);
-    if (open < 0)
+    const auto around = referenceAround(text, caret);
+    if (!around)
         return std::nullopt;
-    const qsizetype close = text.indexOf(closing, caret);
-    if (close < 0)
-        return std::nullopt;
-    const QString replaced = text.left(open + 2) + title + text.mid(close);
-    return Replacement{replaced, int(open + 2 + title.size() + 2)};
+    const QString replaced = text.left(around->open + 2) + title + text.mid(around->close);
+    return Replacement{replaced, int(around->open + 2 + title.size() + 2)};
 }
 
 }  // namespace reference_text
