@@ -1,5 +1,6 @@
 #include "EditedCardController.h"
 
+#include "app/cards/CardTile.h"
 #include "app/shell/Navigation.h"
 #include "app/shell/UiMessages.h"
 #include "core/editing/SaveCard.h"
@@ -77,18 +78,10 @@ void EditedCardController::loadFromStorage() {
     m_card = *cached;
 }
 
-QStringList EditedCardController::parents() const {
-    QStringList titles;
-    for (const MetaCard& parent : m_card.from())
-        titles.append(parent.title());
-    return titles;
-}
+QStringList EditedCardController::parents() const { return titlesOf(m_card.from()); }
 
 QStringList EditedCardController::parentSuggestions() const {
-    QStringList titles;
-    for (const MetaCard& card : m_parentSuggestions)
-        titles.append(card.title());
-    return titles;
+    return titlesOf(m_parentSuggestions);
 }
 
 QString EditedCardController::titleHint() const {

@@ -1,5 +1,7 @@
 #include "ReferenceSuggestions.h"
 
+#include "app/cards/CardTile.h"
+
 namespace lumidex {
 
 namespace reference_text {
@@ -64,13 +66,7 @@ std::optional<Replacement> replaceAt(const QString& text, int caret, const QStri
 
 }  // namespace reference_text
 
-QStringList ReferenceSuggestions::titles() const {
-    QStringList titles;
-    titles.reserve(m_cards.size());
-    for (const MetaCard& card : m_cards)
-        titles.append(card.title());
-    return titles;
-}
+QStringList ReferenceSuggestions::titles() const { return titlesOf(m_cards); }
 
 bool ReferenceSuggestions::deliver(quint64 ticket, QList<MetaCard> cards) {
     if (ticket < m_shown)
