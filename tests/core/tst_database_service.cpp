@@ -211,18 +211,16 @@ private slots:
                 s.createOrUpdateMetaCardRow(
                     cardCompanion(QStringLiteral("c%1").arg(i), QStringLiteral("T%1").arg(i)));
         });
-        const QString copy = await(DatabaseService::copyDatabaseToTempDir(
+        const ScratchFile copy = await(DatabaseService::copyDatabaseToTempDir(
             QStringLiteral("lumidex_test_snapshot.db"), *live.db));
-        QVERIFY(copy.startsWith(QDir::tempPath()));
-        QVERIFY(DatabaseService::testValidDatabaseFile(copy));
+        QVERIFY(DatabaseService::testValidDatabaseFile(copy.path()));
         {
-            SqliteConnection c(copy, SqliteConnection::Mode::ReadOnly);
+            SqliteConnection c(copy.path(), SqliteConnection::Mode::ReadOnly);
             Statement s = c.prepare(QStringLiteral("SELECT count(*) FROM meta_card_rows"));
             QVERIFY(s.step());
             QCOMPARE(s.integer(0), 50);
             QCOMPARE(c.userVersion(), 3);
         }
-        QFile::remove(copy);
         const QByteArray bytes = await(DatabaseService::readDatabaseBytes(*live.db));
         QVERIFY(bytes.startsWith("SQLite format 3"));
         QCOMPARE(live.run([](DbSession& s) {

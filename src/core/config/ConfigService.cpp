@@ -1,7 +1,5 @@
 #include "ConfigService.h"
 
-#include <QMutexLocker>
-
 namespace lumidex {
 
 ConfigService::ConfigService(ConfigRepository& repository, QObject* parent)
@@ -16,26 +14,22 @@ ConfigService& ConfigService::instance() {
 void ConfigService::ensureWatched() {
     if (m_subscription.isActive())
         return;
-    // The map is refreshed by the watched read itself, on the database
-    // thread, so every later task there sees the current values.
-    std::shared_ptr<State> state = m_state;
     m_subscription = m_repository.database().watch(
-        Table::ConfigRows,
-        [state](DbSession& s) {
-            QHash<QString, QString> values = ConfigRepository::listConfig(s);
-            QMutexLocker lock(&state->mutex);
-            state->values = values;
-            return values.size();
-        },
-        this, [](qsizetype) {});
+        Table::ConfigRows, [](DbSession& s) { return ConfigRepository::listConfig(s); }, this,
+        [this](QHash<QString, QString> values) {
+            // Changes made through `set` have raised the counter already;
+            // this catches the rows replaced underneath (a restore).
+            const bool changed = m_lastSeen && *m_lastSeen != values;
+            m_lastSeen = std::move(values);
+            if (changed)
+                m_watch.raise();
+        });
 }
 
 QFuture<QString> ConfigService::get(const QString& key) {
     ensureWatched();
-    return m_repository.database().run([state = m_state, key](DbSession&) {
-        QMutexLocker lock(&state->mutex);
-        return state->values.value(key);
-    });
+    return m_repository.database().run(
+        [key](DbSession& s) { return ConfigRepository::listConfig(s).value(key); });
 }
 
 QFuture<void> ConfigService::set(const QString& key, const QString& value) {
@@ -45,22 +39,13 @@ QFuture<void> ConfigService::set(const QString& key, const QString& value) {
 QFuture<QString> ConfigService::update(const QString& key,
                                        std::function<QString(const QString&)> change) {
     ensureWatched();
-    return m_repository.database().run([this, state = m_state, key, change](DbSession& s) {
-        QString current;
-        {
-            QMutexLocker lock(&state->mutex);
-            current = state->values.value(key);
-        }
-        const QString next = change(current);
+    return m_repository.database().run([this, key, change](DbSession& s) {
+        const QString next = change(ConfigRepository::listConfig(s).value(key));
         ConfigRepository::createOrUpdate(s, key, next);
-        {
-            QMutexLocker lock(&state->mutex);
-            state->values.insert(key, next);
-        }
         m_repository.written();
         m_watch.raise();
         return next;
     });
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -4,18 +4,19 @@
 
 #include <QFuture>
 #include <QHash>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <memory>
+#include <optional>
 
 namespace lumidex {
 
-// Settings kept inside the database (so they travel with backups), read
-// through a watched map of `config_rows` that follows every change. `watch`
-// rises after every set; the tags and projects screens observe it.
+// Settings kept inside the database (so they travel with backups). Values
+// are read from `config_rows` on the database thread each time, so a restore
+// can never leave a stale copy to be written back. `watch` rises after every
+// set and whenever the rows change otherwise (a restore); the tags and
+// projects screens observe it.
 class ConfigService : public QObject {
     Q_OBJECT
 public:
@@ -35,17 +36,12 @@ public:
     QFuture<QString> update(const QString& key, std::function<QString(const QString&)> change);
 
 private:
-    struct State {
-        QMutex mutex;
-        QHash<QString, QString> values;
-    };
-
     void ensureWatched();
 
     ConfigRepository& m_repository;
-    std::shared_ptr<State> m_state = std::make_shared<State>();
     WatchSubscription m_subscription;
+    std::optional<QHash<QString, QString>> m_lastSeen;
     ChangeCounter m_watch;
 };
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -92,8 +92,8 @@ public:
     void vacuum();
     // Replaces the whole content by the database file at `sourcePath` through
     // SQLite's online backup API, so the live connection never mixes old and
-    // new pages, then upgrades it to the current schema. Signals the tables
-    // that the card screens watch.
+    // new pages. The source must already be checked and upgraded: a failure
+    // here leaves the live content as it was. Signals every table.
     void restoreFrom(const QString& sourcePath);
 
     // ---- join loaders --------------------------------------------------------

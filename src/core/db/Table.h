@@ -23,6 +23,13 @@ enum class Table : quint16 {
 Q_DECLARE_FLAGS(TableSet, Table)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TableSet)
 
+// Every table; what a whole-database change (a restore) touches.
+inline constexpr TableSet allTables() {
+    return TableSet(Table::MetaCardRows) | Table::MetaCardTrashRows | Table::TagRows |
+           Table::MetaCardTagRows | Table::EdgeRows | Table::ReferenceRows | Table::ProjectRows |
+           Table::MetaCardProjectRows | Table::ConfigRows;
+}
+
 QString tableName(Table table);
 QStringList tableNames(TableSet tables);
 

@@ -250,12 +250,14 @@ void DbSession::restoreFrom(const QString& sourcePath) {
         throw std::logic_error("restore inside a transaction");
     {
         SqliteConnection source(sourcePath, SqliteConnection::Mode::ReadOnly);
+        // An upgrade after the copy could fail half-way over the user's data.
+        if (source.userVersion() != schema::kVersion)
+            throw std::logic_error("restore from a file that was not upgraded first");
         m_connection.restoreFrom(source);
     }
-    schema::createOrUpgrade(m_connection);
     ++m_rowidEpoch;
-    recordChanges(Table::MetaCardRows | Table::ProjectRows | Table::TagRows | Table::EdgeRows |
-                  Table::MetaCardProjectRows);
+    // Every cache over the database (settings, pins, trash) must follow.
+    recordChanges(allTables());
 }
 
 QList<MetaCardTagJoinRow> DbSession::listMetaCardTagRowsByCardIds(const QStringList& cardIds) {

@@ -1,21 +1,23 @@
 #include "DatabaseFileCheck.h"
 
+#include "ScratchDir.h"
 #include "core/db/SqliteConnection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
+
+#include <optional>
 
 namespace lumidex {
 
 namespace {
 
 const QStringList& requiredTables() {
-    static const QStringList tables = {
-        QStringLiteral("meta_card_rows"), QStringLiteral("tag_rows"),
-        QStringLiteral("meta_card_tag_rows"), QStringLiteral("edge_rows"),
-        QStringLiteral("reference_rows")};
+    static const QStringList tables = {QStringLiteral("meta_card_rows"), QStringLiteral("tag_rows"),
+                                       QStringLiteral("meta_card_tag_rows"),
+                                       QStringLiteral("edge_rows"),
+                                       QStringLiteral("reference_rows")};
     return tables;
 }
 
@@ -26,7 +28,7 @@ qint64 countRows(SqliteConnection& connection, const QSet<QString>& tables, cons
     return statement.step() ? statement.integer(0) : 0;
 }
 
-}  // namespace
+} // namespace
 
 DatabaseFileReport inspectDatabaseFile(const QString& path, bool fullCheck) {
     DatabaseFileReport report;
@@ -47,9 +49,16 @@ DatabaseFileReport inspectDatabaseFile(const QString& path, bool fullCheck) {
 
     // SQLite may write to a file it opens (hot journal roll-back), so it only
     // ever sees a private copy.
-    QTemporaryDir scratch;
-    const QString copyPath = scratch.filePath(QStringLiteral("candidate.db"));
-    if (!scratch.isValid() || !QFile::copy(path, copyPath)) {
+    std::optional<ScratchDir> scratch;
+    QString copyPath;
+    try {
+        scratch.emplace();
+        copyPath = scratch->filePath(QStringLiteral("candidate.db"));
+    } catch (const std::exception& error) {
+        report.error = QString::fromUtf8(error.what());
+        return report;
+    }
+    if (!QFile::copy(path, copyPath)) {
         report.error = QStringLiteral("cannot copy the file for inspection");
         return report;
     }
@@ -97,4 +106,4 @@ DatabaseFileReport inspectDatabaseFile(const QString& path, bool fullCheck) {
     return report;
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -1,16 +1,16 @@
 #include "DatabaseService.h"
 
 #include "BackupExceptions.h"
-#include "DatabaseFileCheck.h"
 #include "PlatformFiles.h"
+#include "SnapshotFile.h"
 #include "core/db/MyDatabase.h"
 #include "core/util/Logger.h"
 #include "core/util/Timestamp.h"
 
+#include "core/util/Background.h"
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace lumidex {
 
@@ -24,19 +24,37 @@ QByteArray readAll(const QString& path) {
     return file.readAll();
 }
 
-// Restores from a file already known to be a usable database; runs on the
-// database thread between statements.
-void restoreValidated(DbSession& session, const QString& path) {
-    session.restoreFrom(path);
-    logger().info(QStringLiteral("database restored"), {{"from", path}});
+ScratchFile snapshotToScratch(DbSession& session, const QString& fileName) {
+    auto scratch = std::make_shared<ScratchDir>();
+    const QString path = scratch->filePath(QFileInfo(fileName).fileName(), true);
+    session.connection().backupTo(path);
+    return ScratchFile(scratch, path);
 }
 
-}  // namespace
+// What a restore without confirmation does with a refusal.
+bool acceptPreparation(const RestorePreparation& preparation, const QString& path) {
+    switch (preparation.outcome) {
+    case RestoreOutcome::Ready:
+        return true;
+    case RestoreOutcome::Empty:
+        printConsole(path + QStringLiteral(" is empty. Probably by share to self"));
+        throw BackupToSelfException(path);
+    case RestoreOutcome::Unreadable:
+        printConsole(path + QStringLiteral(" is not valid database, ") + preparation.detail);
+        throw BackupToSelfException(path);
+    case RestoreOutcome::Failed:
+        throw std::runtime_error(preparation.detail.toStdString());
+    default:
+        printConsole(path + QStringLiteral(" is not valid database, ") + preparation.detail);
+        return false;
+    }
+}
+
+} // namespace
 
 QString DatabaseService::getDatabaseFilePath() {
     static const QString path = [] {
-        const QString directory =
-            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         return QDir(directory).filePath(QStringLiteral("lumidex.db"));
     }();
     return path;
@@ -46,35 +64,45 @@ QFileInfo DatabaseService::getDatabaseFile() {
     return QFileInfo(getDatabaseFilePath());
 }
 
+QString DatabaseService::beforeRestorePath(const QString& databasePath) {
+    return databasePath + QStringLiteral(".before-restore");
+}
+
 QString DatabaseService::backupFileName() {
     return QStringLiteral("lumidex_") + timestampString() + QStringLiteral(".db");
 }
 
-QFuture<QString> DatabaseService::copyDatabaseToTempDir(const QString& fileName, MyDatabase& db) {
-    const QString target = QDir(QDir::tempPath()).filePath(QFileInfo(fileName).fileName());
-    return db.run([target](DbSession& session) {
-        QFile::remove(target);
-        session.connection().backupTo(target);
-        return target;
-    });
+QFuture<ScratchFile> DatabaseService::copyDatabaseToTempDir(const QString& fileName,
+                                                            MyDatabase& db) {
+    return db.run([fileName](DbSession& session) { return snapshotToScratch(session, fileName); });
 }
 
 QFuture<QByteArray> DatabaseService::readDatabaseBytes(MyDatabase& db) {
     return db.run([](DbSession& session) {
-        QTemporaryDir scratch;
-        if (!scratch.isValid())
-            throw std::runtime_error("no temporary directory");
-        const QString path = scratch.filePath(QStringLiteral("snapshot.db"));
-        session.connection().backupTo(path);
-        return readAll(path);
+        const ScratchFile copy = snapshotToScratch(session, QStringLiteral("snapshot.db"));
+        return readAll(copy.path());
+    });
+}
+
+QFuture<void> DatabaseService::exportDatabaseTo(const QString& targetPath, MyDatabase& db) {
+    return db.run([targetPath](DbSession& session) {
+        writeSnapshotAtomically(session.connection(), targetPath);
+        logger().info(QStringLiteral("backup exported"), {{"path", targetPath}});
     });
 }
 
 QFuture<bool> DatabaseService::exportDatabase(MyDatabase& db, PlatformFiles& files) {
     const QString name = backupFileName();
-    return readDatabaseBytes(db).then([name, &files](const QByteArray& bytes) {
-        return files.exportBytes(name, bytes);
-    });
+    if (files.sharesInsteadOfSaving()) {
+        return copyDatabaseToTempDir(name, db).then([&files](const ScratchFile& copy) {
+            files.shareFile(copy.path());
+            return true;
+        });
+    }
+    const std::optional<QString> target = files.selectSaveFilePath(name);
+    if (!target)
+        return QtFuture::makeReadyFuture(false);
+    return exportDatabaseTo(*target, db).then([] { return true; });
 }
 
 QFuture<bool> DatabaseService::importDatabase(MyDatabase& db, PlatformFiles& files) {
@@ -84,36 +112,60 @@ QFuture<bool> DatabaseService::importDatabase(MyDatabase& db, PlatformFiles& fil
     return replaceDatabase(*picked, db, files);
 }
 
+QFuture<RestorePreparation> DatabaseService::prepareRestore(const QString& path, MyDatabase& db) {
+    const QString live = db.path();
+    return runInBackground([path, live] { return lumidex::prepareRestore(path, live); });
+}
+
+QFuture<void> DatabaseService::restorePrepared(const RestoreCandidate& candidate, MyDatabase& db) {
+    return db.run([candidate](DbSession& session) {
+        const QString live = session.connection().path();
+        writeSnapshotAtomically(session.connection(), beforeRestorePath(live));
+        session.restoreFrom(candidate.copy.path());
+        logger().info(QStringLiteral("database restored"),
+                      {{"cards", QString::number(candidate.cards)},
+                       {"version", QString::number(candidate.schemaVersion)}});
+    });
+}
+
 QFuture<bool> DatabaseService::replaceDatabase(const QString& givenPath, MyDatabase& db,
                                                PlatformFiles& files) {
     const QString path = files.normalizeSharedPath(givenPath);
     if (!files.fileAccessAllowed())
         return QtFuture::makeReadyFuture(false);
-    return db.run([path](DbSession& session) {
-        if (testBackupToSelf(path))
-            throw BackupToSelfException(path);
-        if (!testValidDatabaseFile(path))
-            return false;
-        restoreValidated(session, path);
-        return true;
-    });
+    return prepareRestore(path, db)
+        .then([path](const RestorePreparation& preparation) {
+            return acceptPreparation(preparation, path) ? preparation.candidate
+                                                        : std::optional<RestoreCandidate>();
+        })
+        .then([&db](const std::optional<RestoreCandidate>& candidate) {
+            if (!candidate)
+                return QtFuture::makeReadyFuture(false);
+            return restorePrepared(*candidate, db).then([] { return true; });
+        })
+        .unwrap();
 }
 
 QFuture<void> DatabaseService::replaceDatabaseByBytes(const QByteArray& bytes, MyDatabase& db) {
-    return db.run([bytes](DbSession& session) {
-        QTemporaryDir scratch;
-        const QString path = scratch.filePath(QStringLiteral("restore.db"));
-        QFile file(path);
-        if (!scratch.isValid() || !file.open(QIODevice::WriteOnly) ||
-            file.write(bytes) != bytes.size() || !file.flush())
-            throw std::runtime_error("cannot write the downloaded database to a temporary file");
-        file.close();
-        const DatabaseFileReport report = inspectDatabaseFile(path);
-        if (!report.usable())
-            throw std::runtime_error(
-                ("not a usable Lumidex database: " + report.error).toStdString());
-        restoreValidated(session, path);
-    });
+    const QString live = db.path();
+    return runInBackground([bytes, live] {
+               const ScratchDir scratch;
+               const QString path = scratch.filePath(QStringLiteral("download.db"), true);
+               QFile file(path);
+               if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+                   !file.flush())
+                   throw std::runtime_error(
+                       ("cannot write the downloaded database: " + file.errorString())
+                           .toStdString());
+               file.close();
+               RestorePreparation preparation = lumidex::prepareRestore(path, live);
+               if (!preparation.ready())
+                   throw std::runtime_error(
+                       ("not a backup that can be restored: " + preparation.detail).toStdString());
+               return *preparation.candidate;
+           })
+        .then([&db](const RestoreCandidate& candidate) { return restorePrepared(candidate, db); })
+        .unwrap();
 }
 
 bool DatabaseService::testBackupToSelf(const QString& path) {
@@ -130,14 +182,13 @@ bool DatabaseService::testBackupToSelf(const QString& path) {
 }
 
 bool DatabaseService::testValidDatabaseFile(const QString& path) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.size() == 0) {
+    const RestorePreparation preparation = lumidex::prepareRestore(path, {});
+    if (preparation.outcome == RestoreOutcome::Empty) {
         printConsole(path + QStringLiteral(" is empty. Probably by share to self"));
         return false;
     }
-    const DatabaseFileReport report = inspectDatabaseFile(path);
-    if (!report.usable()) {
-        printConsole(path + QStringLiteral(" is not valid database, ") + report.error);
+    if (!preparation.ready()) {
+        printConsole(path + QStringLiteral(" is not valid database, ") + preparation.detail);
         return false;
     }
     return true;
@@ -147,4 +198,4 @@ QFuture<void> DatabaseService::vacuum(MyDatabase& db) {
     return db.vacuum();
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "RestoreCandidate.h"
+#include "ScratchDir.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <QFuture>
@@ -11,45 +14,61 @@ class MyDatabase;
 class PlatformFiles;
 
 // The database file and the file operations that backup, restore, export and
-// cloud backup are built on. Everything that touches files or the database
-// runs on the database thread; the futures complete there.
+// cloud backup are built on. Database work runs on the database thread,
+// other file work on a pool thread; nothing here blocks the caller.
 class DatabaseService {
 public:
     // "lumidex.db" in the application data directory; computed once.
     static QString getDatabaseFilePath();
     static QFileInfo getDatabaseFile();
+    // The live database as it was before the latest restore, beside it, so a
+    // mistaken import can be undone by hand.
+    static QString beforeRestorePath(const QString& databasePath);
 
     // "lumidex_" + timestamp + ".db".
     static QString backupFileName();
 
-    // A consistent copy of the live database in the temporary directory under
-    // `fileName`; the future gives its path.
-    static QFuture<QString> copyDatabaseToTempDir(const QString& fileName, MyDatabase& db);
+    // A consistent copy of the live database named `fileName` in a private
+    // scratch folder, which goes when the last copy of the handle does.
+    static QFuture<ScratchFile> copyDatabaseToTempDir(const QString& fileName, MyDatabase& db);
     // The bytes of a consistent copy of the live database.
     static QFuture<QByteArray> readDatabaseBytes(MyDatabase& db);
 
-    // Hands a consistent copy to the platform's export (save dialog / share sheet).
+    // Writes a consistent copy to `targetPath`: an existing file there is
+    // replaced only by a complete copy.
+    static QFuture<void> exportDatabaseTo(const QString& targetPath, MyDatabase& db);
+    // The platform's export: save dialog, or share sheet on phones. False
+    // when the user cancelled.
     static QFuture<bool> exportDatabase(MyDatabase& db, PlatformFiles& files);
-    // Lets the user pick a backup and restores it; false when nothing was picked
-    // or the file is not a usable backup.
+    // Lets the user pick a backup and restores it; false when nothing was
+    // picked or the file is not a usable backup.
     static QFuture<bool> importDatabase(MyDatabase& db, PlatformFiles& files);
 
-    // Restores from the file at `path`. Fails with BackupToSelfException for an
-    // empty or unreadable file; false, with nothing changed, when access is
-    // refused or the file is not a usable Lumidex database.
+    // Copies, upgrades and checks the file at `path` in private; the live
+    // database is not touched. Runs on a pool thread.
+    static QFuture<RestorePreparation> prepareRestore(const QString& path, MyDatabase& db);
+    // Keeps the live database as beforeRestorePath(), then replaces its whole
+    // content by the candidate and signals every table. Nothing changes
+    // unless every step succeeds.
+    static QFuture<void> restorePrepared(const RestoreCandidate& candidate, MyDatabase& db);
+
+    // Prepares and restores without asking. Fails with BackupToSelfException
+    // for an empty or unreadable file; false, with nothing changed, when
+    // access is refused or the file is not a backup that can be restored
+    // (the live database itself included).
     static QFuture<bool> replaceDatabase(const QString& path, MyDatabase& db, PlatformFiles& files);
-    // Restores from downloaded bytes (cloud restore); fails when they are not a
-    // usable Lumidex database, leaving the live database untouched.
+    // Restores from downloaded bytes (cloud restore); fails when they are not
+    // a backup that can be restored, leaving the live database untouched.
     static QFuture<void> replaceDatabaseByBytes(const QByteArray& bytes, MyDatabase& db);
 
     // Synchronous: true when the file is empty or cannot be read.
     static bool testBackupToSelf(const QString& path);
     // Synchronous file work; call it off the UI thread. True only for a
-    // Lumidex database that passes SQLite's quick check. The file itself is
-    // never modified.
+    // Lumidex database that passes SQLite's quick check and can be upgraded.
+    // The file itself is never modified.
     static bool testValidDatabaseFile(const QString& path);
 
     static QFuture<void> vacuum(MyDatabase& db);
 };
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -4,10 +4,9 @@
 
 namespace lumidex {
 
-bool PlatformFiles::exportBytes(const QString& fileName, const QByteArray& bytes) {
-    logger().info(QStringLiteral("export without a save dialog"),
-                  {{"file", fileName}, {"bytes", QString::number(bytes.size())}});
-    return false;
+std::optional<QString> PlatformFiles::selectSaveFilePath(const QString& fileName) {
+    logger().info(QStringLiteral("no save dialog"), {{"file", fileName}});
+    return std::nullopt;
 }
 
 QString PlatformFiles::normalizeSharedPath(const QString& path) const {
@@ -26,4 +25,4 @@ PlatformFiles& PlatformFiles::headless() {
     return files;
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -8,18 +7,21 @@
 namespace lumidex {
 
 // The platform's file facilities around backups: asking for storage access,
-// saving exported bytes where the user chooses, sharing a file, picking one.
-// Desktop and phone shells provide their own; the default allows access and
-// has no dialogs (headless use, tests).
+// choosing where to save, sharing a file, picking one. Phone shells provide
+// their own; the default allows access and has no dialogs (headless use,
+// tests). The desktop application asks through its own dialogs instead.
 class PlatformFiles {
 public:
     virtual ~PlatformFiles() = default;
 
+    // Phones hand files to the share sheet instead of a save dialog.
+    virtual bool sharesInsteadOfSaving() const { return false; }
     // Phones ask for the storage permission; desktops always allow.
     virtual bool fileAccessAllowed() { return true; }
-    // Lets the user choose where to save `bytes` as `fileName`; false when cancelled.
-    virtual bool exportBytes(const QString& fileName, const QByteArray& bytes);
-    // Offers a file to other applications (phones).
+    // Where to save a file suggested as `fileName`; nothing when cancelled.
+    virtual std::optional<QString> selectSaveFilePath(const QString& fileName);
+    // Offers a file to other applications; returns once the file has been
+    // handed over (it may be deleted afterwards).
     virtual void shareFile(const QString& path) { Q_UNUSED(path); }
     // Lets the user pick a file; nothing when cancelled.
     virtual std::optional<QString> pickFilePath() { return std::nullopt; }
@@ -29,4 +31,4 @@ public:
     static PlatformFiles& headless();
 };
 
-}  // namespace lumidex
+} // namespace lumidex

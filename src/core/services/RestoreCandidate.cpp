@@ -1,0 +1,210 @@
+#include "RestoreCandidate.h"
+
+#include "core/db/Schema.h"
+#include "core/db/SqliteConnection.h"
+#include "core/util/Logger.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <filesystem>
+
+namespace lumidex {
+
+namespace {
+
+RestorePreparation refuse(RestoreOutcome outcome, const QString& detail) {
+    RestorePreparation result;
+    result.outcome = outcome;
+    result.detail = detail;
+    return result;
+}
+
+bool isSameFile(const QString& a, const QString& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a.toStdString(), b.toStdString(), error) && !error;
+}
+
+QSet<QString> tableNamesOf(SqliteConnection& connection) {
+    QSet<QString> names;
+    Statement list =
+        connection.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    while (list.step())
+        names.insert(list.text(0));
+    return names;
+}
+
+QString quickCheck(SqliteConnection& connection) {
+    Statement check = connection.prepare(QStringLiteral("PRAGMA quick_check"));
+    QStringList answers;
+    while (check.step())
+        answers << check.text(0);
+    return answers.join(QStringLiteral("; "));
+}
+
+qint64 countRows(SqliteConnection& connection, const QString& table) {
+    Statement count = connection.prepare(QStringLiteral("SELECT count(*) FROM ") + table);
+    return count.step() ? count.integer(0) : 0;
+}
+
+// Every table and column the application reads, so that a file which only
+// looks upgraded is refused before it replaces anything.
+void requireCurrentTables(SqliteConnection& connection) {
+    const QSet<QString> tables = tableNamesOf(connection);
+    for (quint16 bit = 1; bit <= quint16(Table::ConfigRows); bit <<= 1) {
+        const TableInfo& info = schema::tableInfo(Table(bit));
+        if (!tables.contains(info.name))
+            throw std::runtime_error(("no table " + info.name).toStdString());
+        QSet<QString> columns;
+        Statement list =
+            connection.prepare(QStringLiteral("PRAGMA table_info(") + info.name + QLatin1Char(')'));
+        while (list.step())
+            columns.insert(list.text(list.columnIndex(QStringLiteral("name"))));
+        for (const ColumnInfo& column : info.columns) {
+            if (!columns.contains(column.name))
+                throw std::runtime_error(
+                    QStringLiteral("no column %1.%2").arg(info.name, column.name).toStdString());
+        }
+    }
+}
+
+// Copies from the open handle, so the copy holds the bytes of the file that
+// was opened even if the name is replaced meanwhile.
+QString copyInto(QFile& source, const ScratchDir& scratch) {
+    const QString path = scratch.filePath(QStringLiteral("candidate.db"), true);
+    QFile target(path);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(target.errorString().toStdString());
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = source.read(buffer.data(), buffer.size());
+        if (n < 0)
+            throw std::runtime_error(
+                ("cannot read the file: " + source.errorString()).toStdString());
+        if (n == 0)
+            break;
+        if (target.write(buffer.constData(), n) != n)
+            throw std::runtime_error(
+                ("cannot write the private copy: " + target.errorString()).toStdString());
+    }
+    if (!target.flush())
+        throw std::runtime_error(
+            ("cannot write the private copy: " + target.errorString()).toStdString());
+    return path;
+}
+
+RestorePreparation inspectCopy(const QString& copyPath) {
+    int version = 0;
+    SqliteConnection connection(copyPath);
+    QSet<QString> tables;
+    try {
+        tables = tableNamesOf(connection);
+        version = connection.userVersion();
+    } catch (const DatabaseError& error) {
+        return refuse(RestoreOutcome::NotLumidex, QString::fromUtf8(error.what()));
+    }
+    static const QStringList cardTables = {
+        QStringLiteral("meta_card_rows"), QStringLiteral("tag_rows"),
+        QStringLiteral("meta_card_tag_rows"), QStringLiteral("edge_rows"),
+        QStringLiteral("reference_rows")};
+    for (const QString& table : cardTables) {
+        if (!tables.contains(table))
+            return refuse(RestoreOutcome::NotLumidex,
+                          QStringLiteral("not a Lumidex database (no table %1)").arg(table));
+    }
+    const QString integrity = quickCheck(connection);
+    if (integrity != QLatin1String("ok"))
+        return refuse(RestoreOutcome::Damaged,
+                      QStringLiteral("integrity check failed: ") + integrity);
+    if (version > schema::kVersion)
+        return refuse(RestoreOutcome::TooNew, QStringLiteral("schema version %1 is newer than %2")
+                                                  .arg(version)
+                                                  .arg(schema::kVersion));
+
+    // A backup taken from a database in WAL mode would switch the live file
+    // to WAL through the copied header.
+    connection.executeScript(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    try {
+        schema::createOrUpgrade(connection);
+        requireCurrentTables(connection);
+        if (connection.userVersion() != schema::kVersion)
+            throw std::runtime_error("schema version unchanged by the upgrade");
+    } catch (const std::exception& error) {
+        return refuse(RestoreOutcome::CannotUpgrade,
+                      QStringLiteral("cannot upgrade schema version %1: %2")
+                          .arg(version)
+                          .arg(QString::fromUtf8(error.what())));
+    }
+
+    RestorePreparation result;
+    result.outcome = RestoreOutcome::Ready;
+    RestoreCandidate candidate;
+    candidate.schemaVersion = version;
+    candidate.cards = countRows(connection, QStringLiteral("meta_card_rows"));
+    candidate.tags = countRows(connection, QStringLiteral("tag_rows"));
+    candidate.projects = countRows(connection, QStringLiteral("project_rows"));
+    candidate.trash = countRows(connection, QStringLiteral("meta_card_trash_rows"));
+    result.candidate = candidate;
+    return result;
+}
+
+} // namespace
+
+QString RestorePreparation::messageKey() const {
+    switch (outcome) {
+    case RestoreOutcome::Ready:
+    case RestoreOutcome::LiveDatabase:
+        return {};
+    case RestoreOutcome::Empty:
+    case RestoreOutcome::NotLumidex:
+        return QStringLiteral("Not valid backup file of lumidex");
+    case RestoreOutcome::Damaged:
+        return QStringLiteral("The backup file is damaged");
+    case RestoreOutcome::TooNew:
+        return QStringLiteral("The backup comes from a newer version of Lumidex");
+    case RestoreOutcome::CannotUpgrade:
+        return QStringLiteral("The backup cannot be upgraded to this version");
+    case RestoreOutcome::Unreadable:
+        return QStringLiteral("Cannot read the backup file");
+    case RestoreOutcome::Failed:
+        return QStringLiteral("Failed to import the backup");
+    }
+    return {};
+}
+
+RestorePreparation prepareRestore(const QString& path, const QString& liveDatabasePath) {
+    if (isSameFile(path, liveDatabasePath))
+        return refuse(RestoreOutcome::LiveDatabase, QStringLiteral("the database in use"));
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return refuse(RestoreOutcome::Unreadable, source.errorString());
+    if (source.size() == 0)
+        return refuse(RestoreOutcome::Empty, QStringLiteral("empty file"));
+
+    std::shared_ptr<ScratchDir> scratch;
+    QString copyPath;
+    try {
+        scratch = std::make_shared<ScratchDir>();
+        copyPath = copyInto(source, *scratch);
+    } catch (const std::exception& error) {
+        return refuse(RestoreOutcome::Failed, QString::fromUtf8(error.what()));
+    }
+    source.close();
+
+    RestorePreparation result;
+    try {
+        result = inspectCopy(copyPath);
+    } catch (const DatabaseError& error) {
+        // Anything SQLite cannot read through is not a backup we can trust.
+        result = refuse(RestoreOutcome::Damaged, QString::fromUtf8(error.what()));
+    }
+    if (result.candidate)
+        result.candidate->copy = ScratchFile(scratch, copyPath);
+    logger().info(QStringLiteral("restore candidate"),
+                  {{"path", path},
+                   {"outcome", QString::number(int(result.outcome))},
+                   {"detail", result.detail}});
+    return result;
+}
+
+} // namespace lumidex
