@@ -1,0 +1,95 @@
+#include "MarkdownExporter.h"
+
+#include "CardToMarkdown.h"
+#include "MarkdownZip.h"
+#include "core/util/Timestamp.h"
+
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+
+#include <stdexcept>
+
+namespace lumidex {
+
+namespace {
+
+[[noreturn]] void failFile(const QString& path, const QString& what, const QString& reason) {
+    throw std::runtime_error(
+        QStringLiteral("Markdown export to %1: %2: %3").arg(path, what, reason).toStdString());
+}
+
+} // namespace
+
+QString MarkdownExporter::archiveName() {
+    return QLatin1String("lumidex_") + timestampString() + QLatin1String(".zip");
+}
+
+QStringList MarkdownExporter::entryNames(const QList<MetaCard>& cards) {
+    QStringList names;
+    names.reserve(cards.size());
+    QSet<QString> taken;
+    taken.reserve(cards.size());
+    // Every number below the one stored here is taken for that name, so many
+    // equal titles do not probe from " (2)" again each time.
+    QHash<QString, int> nextNumber;
+    for (const MetaCard& card : cards) {
+        // The name as stored: lone surrogates come back changed and must not
+        // hide a clash.
+        QString name = QString::fromUtf8(CardToMarkdown::title(card).toUtf8());
+        if (taken.contains(name)) {
+            const QString stem = name.chopped(3);
+            int& number = nextNumber[stem];
+            number = qMax(number, 2);
+            QString candidate;
+            do {
+                candidate = stem + QStringLiteral(" (%1).md").arg(number++);
+            } while (taken.contains(candidate));
+            name = candidate;
+        }
+        taken.insert(name);
+        names.append(name);
+    }
+    return names;
+}
+
+void MarkdownExporter::writeMarkdownZip(const MetaCardList& cards, const QString& path,
+                                        const Progress& progress) {
+    // QSaveFile writes next to `path` and renames only on commit; unless
+    // committed it removes its temporary file, so a failure leaves the
+    // folder as it was. Opening first fails fast on a bad path.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        failFile(path, QStringLiteral("cannot create file"), file.errorString());
+    auto write = [&](const char* data, qsizetype size) {
+        if (file.write(data, size) != size)
+            failFile(path, QStringLiteral("cannot write file"), file.errorString());
+    };
+
+    const qsizetype total = cards.size();
+    if (total == 0) {
+        const QByteArray bytes = MarkdownZip::emptyArchive();
+        write(bytes.constData(), bytes.size());
+    } else {
+        if (progress)
+            progress(0, total);
+        MarkdownZip::write(cards, entryNames(cards.cards()), path, progress, write);
+    }
+    if (!file.commit())
+        failFile(path, QStringLiteral("cannot write file"), file.errorString());
+    if (progress)
+        progress(total, total);
+}
+
+std::optional<QByteArray> MarkdownExporter::generateMarkdownZip(const MetaCardList& cards) {
+    if (cards.isEmpty())
+        return MarkdownZip::emptyArchive();
+    QByteArray bytes;
+    MarkdownZip::write(cards, entryNames(cards.cards()), QStringLiteral("memory"), {},
+                       [&](const char* data, qsizetype size) { bytes.append(data, size); });
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace lumidex
