@@ -1,6 +1,7 @@
 // Restoring from a backup file: every kind of candidate, what the user is
 // told, and that the live database changes only when the import succeeds.
 #include "support/CardFixture.h"
+#include "support/TestFiles.h"
 
 #include "core/config/ConfigService.h"
 #include "core/config/Pinning.h"
@@ -21,18 +22,7 @@ using namespace lumidex::test;
 
 namespace {
 
-QByteArray fileHash(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write test file");
-}
 
 void setUserVersion(const QString& path, int version) {
     SqliteConnection c(path);
@@ -359,6 +349,12 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  await(DatabaseService::exportDatabaseTo(folder, *live.db)));
         QVERIFY(QFileInfo(folder).isDir());
+        // Exporting onto the database in use would unlink it from under the connection.
+        await(live.db->barrier());
+        const QByteArray liveBefore = fileHash(live.path());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 await(DatabaseService::exportDatabaseTo(live.path(), *live.db)));
+        QCOMPARE(fileHash(live.path()), liveBefore);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(target).fileName()});
     }

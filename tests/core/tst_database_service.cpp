@@ -1,4 +1,5 @@
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include "core/db/SqliteConnection.h"
 #include "core/services/BackupExceptions.h"
@@ -16,18 +17,7 @@ using namespace lumidex::test;
 
 namespace {
 
-QByteArray fileHash(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QString foreignSqliteFile(const QString& path) {
     SqliteConnection c(path);

@@ -14,13 +14,18 @@ ConfigService& ConfigService::instance() {
 void ConfigService::ensureWatched() {
     if (m_subscription.isActive())
         return;
+    // Changes made through `set` raise the counter themselves; this catches
+    // rows replaced underneath (a restore).
     m_subscription = m_repository.database().watch(
-        Table::ConfigRows, [](DbSession& s) { return ConfigRepository::listConfig(s); }, this,
-        [this](QHash<QString, QString> values) {
-            // Changes made through `set` have raised the counter already;
-            // this catches the rows replaced underneath (a restore).
-            const bool changed = m_lastSeen && *m_lastSeen != values;
-            m_lastSeen = std::move(values);
+        Table::ConfigRows,
+        [seen = m_seen](DbSession& s) {
+            QHash<QString, QString> values = ConfigRepository::listConfig(s);
+            const bool changed = seen->values && *seen->values != values;
+            seen->values = std::move(values);
+            return changed;
+        },
+        this,
+        [this](bool changed) {
             if (changed)
                 m_watch.raise();
         });
@@ -39,9 +44,11 @@ QFuture<void> ConfigService::set(const QString& key, const QString& value) {
 QFuture<QString> ConfigService::update(const QString& key,
                                        std::function<QString(const QString&)> change) {
     ensureWatched();
-    return m_repository.database().run([this, key, change](DbSession& s) {
+    return m_repository.database().run([this, seen = m_seen, key, change](DbSession& s) {
         const QString next = change(ConfigRepository::listConfig(s).value(key));
         ConfigRepository::createOrUpdate(s, key, next);
+        if (seen->values)
+            seen->values->insert(key, next);
         m_repository.written();
         m_watch.raise();
         return next;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lumidex {
@@ -38,9 +39,15 @@ public:
 private:
     void ensureWatched();
 
+    // The rows as last read or written here; touched on the database thread
+    // only, so that a change made through `set` is never counted twice.
+    struct Seen {
+        std::optional<QHash<QString, QString>> values;
+    };
+
     ConfigRepository& m_repository;
     WatchSubscription m_subscription;
-    std::optional<QHash<QString, QString>> m_lastSeen;
+    std::shared_ptr<Seen> m_seen = std::make_shared<Seen>();
     ChangeCounter m_watch;
 };
 

@@ -3,6 +3,7 @@
 #include "HitSegments.h"
 #include "core/model/WordMatcher.h"
 #include "core/repositories/MetaCardRepository.h"
+#include "core/util/Background.h"
 
 #include <QPromise>
 #include <QThreadPool>
@@ -43,24 +44,7 @@ QList<SearchItem> toItems(const QStringList& tags, const QList<MetaCard>& cards)
     return items;
 }
 
-template <class F>
-auto runOnPool(F body) -> QFuture<std::invoke_result_t<F>> {
-    using R = std::invoke_result_t<F>;
-    auto promise = std::make_shared<QPromise<R>>();
-    QFuture<R> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, body]() mutable {
-        try {
-            promise->addResult(body());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return future;
-}
-
-}  // namespace
+} // namespace
 
 QString SearchItem::toString() const {
     return QStringLiteral("SearchItem{tag: %1, card: %2}")
@@ -123,7 +107,7 @@ QFuture<QStringList> searchTags(MyDatabase& db, const QString& query) {
 QFuture<QList<MetaCard>> searchCards(MyDatabase& db, const QString& query,
                                      const MetaCardList& allCards) {
     if (query.trimmed().contains(QLatin1Char(' ')))
-        return runOnPool([query, allCards] { return searchCardsByWords(query, allCards); });
+        return runInBackground([query, allCards] { return searchCardsByWords(query, allCards); });
     return db.run([query](DbSession& s) { return searchCardsByOneWord(s, query); });
 }
 
@@ -131,7 +115,7 @@ QFuture<QList<SearchItem>> search(MyDatabase& db, const QString& query,
                                   const MetaCardList& allCards) {
     if (isMultiQuery(query)) {
         if (query.trimmed().contains(QLatin1Char(' ')))
-            return runOnPool(
+            return runInBackground(
                 [query, allCards] { return toItems({}, searchCardsByWords(query, allCards)); });
         // A single word followed by a blank: no tags, the word from the database.
         return db.run(
@@ -143,4 +127,4 @@ QFuture<QList<SearchItem>> search(MyDatabase& db, const QString& query,
     });
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <filesystem>
+
 namespace lumidex {
 
 namespace {
@@ -22,6 +24,11 @@ QByteArray readAll(const QString& path) {
         throw std::runtime_error(
             QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
     return file.readAll();
+}
+
+bool isSameFile(const QString& a, const QString& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a.toStdString(), b.toStdString(), error) && !error;
 }
 
 ScratchFile snapshotToScratch(DbSession& session, const QString& fileName) {
@@ -64,6 +71,11 @@ QFileInfo DatabaseService::getDatabaseFile() {
     return QFileInfo(getDatabaseFilePath());
 }
 
+bool DatabaseService::isDatabaseFile(const QString& path, const QString& databasePath) {
+    return isSameFile(path, databasePath) ||
+           QFileInfo(path).absoluteFilePath() == QFileInfo(databasePath).absoluteFilePath();
+}
+
 QString DatabaseService::beforeRestorePath(const QString& databasePath) {
     return databasePath + QStringLiteral(".before-restore");
 }
@@ -86,6 +98,10 @@ QFuture<QByteArray> DatabaseService::readDatabaseBytes(MyDatabase& db) {
 
 QFuture<void> DatabaseService::exportDatabaseTo(const QString& targetPath, MyDatabase& db) {
     return db.run([targetPath](DbSession& session) {
+        // A file renamed over the open database would take every later write
+        // into a file that no longer has a name.
+        if (isDatabaseFile(targetPath, session.connection().path()))
+            throw std::runtime_error("cannot export over the database in use");
         writeSnapshotAtomically(session.connection(), targetPath);
         logger().info(QStringLiteral("backup exported"), {{"path", targetPath}});
     });

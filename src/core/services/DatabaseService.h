@@ -21,6 +21,9 @@ public:
     // "lumidex.db" in the application data directory; computed once.
     static QString getDatabaseFilePath();
     static QFileInfo getDatabaseFile();
+    // Whether `path` names the database file at `databasePath` (also through
+    // another name or link): nothing may be written over it.
+    static bool isDatabaseFile(const QString& path, const QString& databasePath);
     // The live database as it was before the latest restore, beside it, so a
     // mistaken import can be undone by hand.
     static QString beforeRestorePath(const QString& databasePath);

@@ -1,0 +1,200 @@
+// lumidex-cli backup export/import and export-markdown, as separate processes.
+#include "core/db/SqliteConnection.h"
+#include "support/TestFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace lumidex;
+using lumidex::test::fileHash;
+
+namespace {
+
+struct Result {
+    int code;
+    QString out;
+    QString err;
+};
+
+// One scratch home: XDG folders, a working folder and a database.
+class Cli {
+public:
+    Result run(const QString& db, const QStringList& args) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+        process.setProcessEnvironment(env);
+        QDir().mkpath(workDir());
+        process.setWorkingDirectory(workDir());
+        process.start(QStringLiteral(LUMIDEX_CLI_PATH),
+                      QStringList{QStringLiteral("--db"), db} + args);
+        process.closeWriteChannel(); // not a terminal: nobody can answer a question
+        if (!process.waitForFinished(60000))
+            qFatal("lumidex-cli did not finish");
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString workDir() const { return m_dir.filePath(QStringLiteral("work")); }
+    QString cacheDir() const { return m_dir.filePath(QStringLiteral("cache")); }
+
+    // A database with `titles` as cards.
+    QString database(const QString& name, const QStringList& titles) {
+        const QString db = path(name);
+        for (const QString& title : titles) {
+            const Result r =
+                run(db, {QStringLiteral("add"), title, QStringLiteral("body of ") + title});
+            if (r.code != 0)
+                qFatal("%s", qPrintable(r.err));
+        }
+        return db;
+    }
+    QStringList titles(const QString& db) {
+        const Result r = run(db, {QStringLiteral("list")});
+        QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.sort();
+        return lines;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The command's own error lines; debug builds also log to standard error.
+qsizetype errorLines(const Result& r) {
+    qsizetype n = 0;
+    for (const QString& line : r.err.split(QLatin1Char('\n')))
+        n += line.startsWith(QLatin1String("lumidex-cli: ")) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestCliBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void exportThenImport() {
+        Cli cli;
+        const QString source = cli.database(QStringLiteral("source.db"),
+                                            {QStringLiteral("Alpha"), QStringLiteral("Beta")});
+        const QString live = cli.database(QStringLiteral("live.db"), {QStringLiteral("Mine")});
+        const QStringList sourceTitles = cli.titles(source);
+        const QStringList liveTitles = cli.titles(live);
+
+        // Default name, in the current folder.
+        Result r = cli.run(source, {QStringLiteral("backup"), QStringLiteral("export")});
+        QCOMPARE(r.code, 0);
+        const QStringList exported =
+            QDir(cli.workDir()).entryList({QStringLiteral("lumidex_*.db")});
+        QCOMPARE(exported.size(), 1);
+        QVERIFY(exported.first().contains(
+            QRegularExpression(QStringLiteral("^lumidex_\\d{12}\\.db$"))));
+        const QString backup = QDir(cli.workDir()).filePath(exported.first());
+        QCOMPARE(cli.run(source, {QStringLiteral("check"), backup}).code, 0);
+
+        // Not confirmed (no terminal, no --yes): refused, nothing changed.
+        const QByteArray before = fileHash(live);
+        r = cli.run(live, {QStringLiteral("backup"), QStringLiteral("import"), backup});
+        QVERIFY(r.code != 0);
+        QCOMPARE(errorLines(r), 1);
+        QVERIFY(r.err.contains(QStringLiteral("--yes")));
+        QCOMPARE(fileHash(live), before);
+
+        r = cli.run(live, {QStringLiteral("backup"), QStringLiteral("import"), backup,
+                           QStringLiteral("--yes")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(cli.titles(live), sourceTitles);
+        QCOMPARE(cli.titles(live + QStringLiteral(".before-restore")), liveTitles);
+        // The private copies went with the work.
+        QCOMPARE(QDir(cli.cacheDir() + QStringLiteral("/lumidex"))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    }
+
+    void refusalsAreOneLineAndChangeNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text file")
+            << QStringLiteral("text") << QStringLiteral("Not valid backup file of lumidex");
+        QTest::newRow("newer version") << QStringLiteral("v4") << QStringLiteral("newer version");
+        QTest::newRow("the live file")
+            << QStringLiteral("live") << QStringLiteral("database in use");
+        QTest::newRow("missing file") << QStringLiteral("missing") << QStringLiteral("Cannot read");
+    }
+    void refusalsAreOneLineAndChangeNothing() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        Cli cli;
+        const QString live = cli.database(QStringLiteral("live.db"), {QStringLiteral("Mine")});
+        QString candidate = cli.path(QStringLiteral("candidate.db"));
+        if (kind == QLatin1String("text")) {
+            QFile file(candidate);
+            file.open(QIODevice::WriteOnly);
+            file.write("not a database\n");
+        } else if (kind == QLatin1String("v4")) {
+            QCOMPARE(
+                cli.run(live, {QStringLiteral("backup"), QStringLiteral("export"), candidate}).code,
+                0);
+            SqliteConnection(candidate).setUserVersion(4);
+        } else if (kind == QLatin1String("live")) {
+            candidate = live;
+        }
+        const QByteArray before = fileHash(live);
+        const Result r = cli.run(live, {QStringLiteral("backup"), QStringLiteral("import"),
+                                        candidate, QStringLiteral("--yes")});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(errorLines(r), 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(fileHash(live), before);
+    }
+
+    void exportToAnUnwritablePlaceFails() {
+        Cli cli;
+        const QString live = cli.database(QStringLiteral("live.db"), {QStringLiteral("Mine")});
+        const Result r = cli.run(live, {QStringLiteral("backup"), QStringLiteral("export"),
+                                        cli.path(QStringLiteral("no/such/folder/b.db"))});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(errorLines(r), 1);
+    }
+
+    void markdownExport() {
+        Cli cli;
+        const QString live =
+            cli.database(QStringLiteral("live.db"),
+                         {QStringLiteral("Alpha"), QStringLiteral("a/b"), QStringLiteral("笔记")});
+        Result r = cli.run(live, {QStringLiteral("export-markdown")});
+        QCOMPARE(r.code, 0);
+        const QStringList zips = QDir(cli.workDir()).entryList({QStringLiteral("lumidex_*.zip")});
+        QCOMPARE(zips.size(), 1);
+        QFile zip(QDir(cli.workDir()).filePath(zips.first()));
+        QVERIFY(zip.open(QIODevice::ReadOnly));
+        const QByteArray bytes = zip.readAll();
+        // The end record's entry count.
+        const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+        QVERIFY(end >= 0);
+        QCOMPARE(quint8(bytes[end + 10]) | (quint8(bytes[end + 11]) << 8), 3);
+        QVERIFY(bytes.contains("a:b.md"));
+        QVERIFY(bytes.contains(QStringLiteral("笔记.md").toUtf8()));
+
+        r = cli.run(live,
+                    {QStringLiteral("export-markdown"), cli.path(QStringLiteral("missing/x.zip"))});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(errorLines(r), 1);
+
+        // Never over the database in use.
+        const QByteArray before = fileHash(live);
+        r = cli.run(live, {QStringLiteral("export-markdown"), live});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(errorLines(r), 1);
+        QCOMPARE(fileHash(live), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliBackup)
+#include "tst_cli_backup.moc"
