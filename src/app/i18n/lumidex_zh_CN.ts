@@ -487,5 +487,53 @@
         <source>Failed to read cards</source>
         <translation>读取卡片失败</translation>
     </message>
+    <message>
+        <source>The backup file is damaged</source>
+        <translation>备份文件已损坏</translation>
+    </message>
+    <message>
+        <source>The backup comes from a newer version of Lumidex</source>
+        <translation>该备份来自更新版本的灵卡</translation>
+    </message>
+    <message>
+        <source>The backup cannot be upgraded to this version</source>
+        <translation>该备份无法升级到当前版本</translation>
+    </message>
+    <message>
+        <source>Cannot read the backup file</source>
+        <translation>无法读取备份文件</translation>
+    </message>
+    <message>
+        <source>Failed to import the backup</source>
+        <translation>导入备份失败</translation>
+    </message>
+    <message>
+        <source>Failed to export the backup</source>
+        <translation>导出备份失败</translation>
+    </message>
+    <message>
+        <source>Failed to export Markdown files</source>
+        <translation>导出 Markdown 文件失败</translation>
+    </message>
+    <message>
+        <source>The backup holds @count cards. They replace all current cards; the current database is kept beside it as lumidex.db.before-restore.</source>
+        <translation>该备份包含 @count 张卡片，将替换当前的全部卡片；当前数据库会以 lumidex.db.before-restore 为名保留在同一目录中。</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>Choose a folder</source>
+        <translation>选择文件夹</translation>
+    </message>
 </context>
 </TS>

@@ -38,5 +38,6 @@ ApplicationWindow {
     }
 
     Toast {}
+    Notification {}
     SimpleDialog {}
 }

@@ -8,6 +8,7 @@ import Lumidex
 Item {
     id: page
     objectName: "homePage"
+    readonly property alias settingsDrawer: settingsDrawer
     readonly property int columns: cardList.columns
 
     Component.onCompleted: {
@@ -50,5 +51,41 @@ Item {
             target: HomeController
             function onScrollToTopRequested() { cardList.scrollToTop() }
         }
+    }
+
+    // Opens the settings drawer; sits where the floating search bar begins.
+    RoundButton {
+        objectName: "drawerButton"
+        x: 8
+        y: 8
+        width: 44
+        height: 44
+        flat: true
+        font.family: Icons.family
+        font.pixelSize: 24
+        text: Icons.menu
+        Material.background: Material.theme === Material.Dark ? "#2b2b2b" : "#ffffff"
+        Material.elevation: 2
+        ToolTip.visible: hovered
+        ToolTip.text: qsTr("Settings")
+        onClicked: settingsDrawer.open()
+    }
+
+    // Backups shared to the application, for as long as the home page lives.
+    RestoreListener {}
+
+    BackupDialogs {
+        id: backupDialogs
+        anchors.fill: parent
+    }
+
+    SettingsDrawer {
+        id: settingsDrawer
+        dialogs: backupDialogs
+    }
+
+    Shortcut {
+        sequence: "Ctrl+,"
+        onActivated: settingsDrawer.opened ? settingsDrawer.close() : settingsDrawer.open()
     }
 }

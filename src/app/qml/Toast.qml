@@ -6,6 +6,8 @@ import Lumidex
 // The snack-bar toast of showInfo and showError.
 Rectangle {
     objectName: "toast"
+    // Above the drawer and dialogs, which live in the overlay layer.
+    parent: Overlay.overlay
     property string text: UiMessages.toastText
     visible: UiMessages.toastVisible
     z: 1000

@@ -11,6 +11,8 @@
 #include "app/preferences/AppPreferences.h"
 #include "core/repositories/MetaCardRepository.h"
 #include "core/services/CoreServices.h"
+#include "core/services/PlatformFiles.h"
+#include "core/services/ShareReception.h"
 #include "core/storage/KeyValueStore.h"
 #include "core/storage/LocalConfigService.h"
 #include "core/util/Logger.h"
@@ -62,6 +64,11 @@ void AppShell::registerShellServices() {
     WindowSizeKeeper::setInstance(new WindowSizeKeeper(store));
     GlobalState::instance();
     UiMessages::instance();
+    // The desktop's file dialogs are the views' own; shares arrive as
+    // `--shared FILE` on the command line.
+    registry.put<PlatformFiles>(PlatformFiles::headless());
+    registry.put<ShareReception>(*new ShareReception(
+        ShareReception::launchFilesFromArguments(QCoreApplication::arguments())));
 }
 
 bool AppShell::start(QQmlApplicationEngine& engine) {
@@ -77,8 +84,9 @@ bool AppShell::start(QQmlApplicationEngine& engine) {
     QGuiApplication::setFont(font);
 
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImageProvider(LatexTypesetter::providerName(),
-                            ServiceRegistry::instance().find<LatexTypesetter>().createImageProvider());
+    engine.addImageProvider(
+        LatexTypesetter::providerName(),
+        ServiceRegistry::instance().find<LatexTypesetter>().createImageProvider());
     AppPreferences::instance().attach(&engine);
 
     printConsole(QStringLiteral("Initialize time:  ") + formatElapsed(m_stopwatch.nsecsElapsed()));
@@ -91,15 +99,16 @@ bool AppShell::start(QQmlApplicationEngine& engine) {
         QObject::connect(&component, &QQmlComponent::statusChanged, &loading, &QEventLoop::quit);
         loading.exec();
     }
-    QObject* root = component.isReady()
-                        ? component.createWithInitialProperties(
-                              {{QStringLiteral("width"), size.width()},
-                               {QStringLiteral("height"), size.height()}})
-                        : nullptr;
+    QObject* root =
+        component.isReady()
+            ? component.createWithInitialProperties({{QStringLiteral("width"), size.width()},
+                                                     {QStringLiteral("height"), size.height()}})
+            : nullptr;
     if (!root) {
         for (const QQmlError& error : component.errors())
             logger().error(QStringLiteral("interface not loaded"), {{"error", error.toString()}});
-        printConsole(QStringLiteral("The interface could not be loaded: ") + component.errorString());
+        printConsole(QStringLiteral("The interface could not be loaded: ") +
+                     component.errorString());
         return false;
     }
     // The engine owns the window, as it owns what load() creates.
@@ -112,4 +121,4 @@ bool AppShell::start(QQmlApplicationEngine& engine) {
     return m_window != nullptr;
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -12,6 +12,11 @@ UiMessages::UiMessages() {
         m_toastVisible = false;
         emit toastChanged();
     });
+    m_notificationTimer.setSingleShot(true);
+    connect(&m_notificationTimer, &QTimer::timeout, this, [this] {
+        m_notificationVisible = false;
+        emit notificationChanged();
+    });
 }
 
 UiMessages& UiMessages::instance() {
@@ -19,7 +24,9 @@ UiMessages& UiMessages::instance() {
     return *messages;
 }
 
-UiMessages* UiMessages::create(QQmlEngine*, QJSEngine*) { return exposeToQml(&instance()); }
+UiMessages* UiMessages::create(QQmlEngine*, QJSEngine*) {
+    return exposeToQml(&instance());
+}
 
 void UiMessages::showToast(const QString& message, int durationMs, const QColor& color,
                            bool error) {
@@ -38,6 +45,14 @@ void UiMessages::showInfo(const QString& message, int durationMs, const QColor& 
 
 void UiMessages::showError(const QString& message) {
     showToast(message, errorMs, QColor(0xd3, 0x2f, 0x2f), true);
+}
+
+void UiMessages::showNotification(const QString& message) {
+    m_notificationText = Messages::tr(message);
+    m_notificationVisible = true;
+    m_notificationTimer.start(notificationMs);
+    logger().debug(QStringLiteral("notification"), {{"message", message}});
+    emit notificationChanged();
 }
 
 void UiMessages::showSimpleDialog(const QString& title, std::function<void()> confirm,
@@ -67,4 +82,4 @@ void UiMessages::closeDialog() {
     emit dialogChanged();
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -20,6 +20,7 @@ namespace lumidex::test {
 void useTemporaryHome(QTemporaryDir& dir) {
     qputenv("XDG_DATA_HOME", QDir(dir.path()).filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", QDir(dir.path()).filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", QDir(dir.path()).filePath(QStringLiteral("cache")).toUtf8());
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     AppShell::prepareProcess();
 }
