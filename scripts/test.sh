@@ -4,29 +4,39 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each stage's duration, so that the time budget of CI can be followed.
+stage_start=$SECONDS
+stage() {
+    echo "== stage took $((SECONDS - stage_start)) s"
+    stage_start=$SECONDS
+    echo "== $1"
+}
+
+echo "== packages"
 bash scripts/install-deps.sh
 
 jobs=${LUMIDEX_JOBS:-$(nproc)}
 
-echo "== build (RelWithDebInfo)"
+stage "build (RelWithDebInfo)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIDEX_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
-echo "== tests"
+stage "tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== build (AddressSanitizer + UBSan)"
+stage "build (AddressSanitizer + UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIDEX_SANITIZE=ON \
       -DLUMIDEX_BUILD_BENCH=OFF -DLUMIDEX_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
-echo "== tests under sanitizers"
+stage "tests under sanitizers"
 # Qt's own one-time allocations (plugins, fontconfig) would drown real leaks.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 if [ -f fuzz/CMakeLists.txt ]; then
-    echo "== fuzz (bounded)"
+    stage "fuzz (bounded)"
     cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           -DCMAKE_CXX_COMPILER=clang++ -DLUMIDEX_FUZZ=ON -DLUMIDEX_BUILD_BENCH=OFF >/dev/null
     cmake --build build-fuzz -j "$jobs" --target fuzz_targets
     bash fuzz/run.sh build-fuzz
 fi
+stage "done"
