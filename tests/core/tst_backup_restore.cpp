@@ -11,7 +11,6 @@
 #include "core/services/PlatformFiles.h"
 #include "core/services/ScratchDir.h"
 
-#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QStandardPaths>

@@ -2,7 +2,6 @@
 #include "core/db/SqliteConnection.h"
 #include "support/TestFiles.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>

@@ -6,7 +6,6 @@
 #include "core/services/DatabaseService.h"
 #include "core/services/PlatformFiles.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,8 +15,6 @@ using namespace lumidex;
 using namespace lumidex::test;
 
 namespace {
-
-
 
 QString foreignSqliteFile(const QString& path) {
     SqliteConnection c(path);

@@ -84,9 +84,8 @@ bool AppShell::start(QQmlApplicationEngine& engine) {
     QGuiApplication::setFont(font);
 
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.addImageProvider(
-        LatexTypesetter::providerName(),
-        ServiceRegistry::instance().find<LatexTypesetter>().createImageProvider());
+    engine.addImageProvider(LatexTypesetter::providerName(),
+                            ServiceRegistry::instance().find<LatexTypesetter>().createImageProvider());
     AppPreferences::instance().attach(&engine);
 
     printConsole(QStringLiteral("Initialize time:  ") + formatElapsed(m_stopwatch.nsecsElapsed()));
@@ -99,16 +98,15 @@ bool AppShell::start(QQmlApplicationEngine& engine) {
         QObject::connect(&component, &QQmlComponent::statusChanged, &loading, &QEventLoop::quit);
         loading.exec();
     }
-    QObject* root =
-        component.isReady()
-            ? component.createWithInitialProperties({{QStringLiteral("width"), size.width()},
-                                                     {QStringLiteral("height"), size.height()}})
-            : nullptr;
+    QObject* root = component.isReady()
+                        ? component.createWithInitialProperties(
+                              {{QStringLiteral("width"), size.width()},
+                               {QStringLiteral("height"), size.height()}})
+                        : nullptr;
     if (!root) {
         for (const QQmlError& error : component.errors())
             logger().error(QStringLiteral("interface not loaded"), {{"error", error.toString()}});
-        printConsole(QStringLiteral("The interface could not be loaded: ") +
-                     component.errorString());
+        printConsole(QStringLiteral("The interface could not be loaded: ") + component.errorString());
         return false;
     }
     // The engine owns the window, as it owns what load() creates.
@@ -121,4 +119,4 @@ bool AppShell::start(QQmlApplicationEngine& engine) {
     return m_window != nullptr;
 }
 
-} // namespace lumidex
+}  // namespace lumidex

@@ -24,9 +24,7 @@ UiMessages& UiMessages::instance() {
     return *messages;
 }
 
-UiMessages* UiMessages::create(QQmlEngine*, QJSEngine*) {
-    return exposeToQml(&instance());
-}
+UiMessages* UiMessages::create(QQmlEngine*, QJSEngine*) { return exposeToQml(&instance()); }
 
 void UiMessages::showToast(const QString& message, int durationMs, const QColor& color,
                            bool error) {
@@ -82,4 +80,4 @@ void UiMessages::closeDialog() {
     emit dialogChanged();
 }
 
-} // namespace lumidex
+}  // namespace lumidex

@@ -2,9 +2,9 @@
 
 #include <QColor>
 #include <QObject>
-#include <QQmlEngine>
 #include <QString>
 #include <QTimer>
+#include <QQmlEngine>
 
 #include <functional>
 
@@ -82,4 +82,4 @@ private:
     std::function<void()> m_confirm;
 };
 
-} // namespace lumidex
+}  // namespace lumidex

@@ -55,4 +55,4 @@ QFuture<QString> ConfigService::update(const QString& key,
     });
 }
 
-} // namespace lumidex
+}  // namespace lumidex

@@ -51,4 +51,4 @@ private:
     ChangeCounter m_watch;
 };
 
-} // namespace lumidex
+}  // namespace lumidex

@@ -5,8 +5,6 @@
 #include "core/repositories/MetaCardRepository.h"
 #include "core/util/Background.h"
 
-#include <QPromise>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <limits>
@@ -44,7 +42,7 @@ QList<SearchItem> toItems(const QStringList& tags, const QList<MetaCard>& cards)
     return items;
 }
 
-} // namespace
+}  // namespace
 
 QString SearchItem::toString() const {
     return QStringLiteral("SearchItem{tag: %1, card: %2}")
@@ -127,4 +125,4 @@ QFuture<QList<SearchItem>> search(MyDatabase& db, const QString& query,
     });
 }
 
-} // namespace lumidex
+}  // namespace lumidex

@@ -18,4 +18,4 @@ private:
     QString m_path;
 };
 
-} // namespace lumidex
+}  // namespace lumidex

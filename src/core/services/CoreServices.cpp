@@ -23,4 +23,4 @@ void registerCoreServices() {
     registry.put<TrashRepository>(*new TrashRepository(db));
 }
 
-} // namespace lumidex
+}  // namespace lumidex

@@ -8,4 +8,4 @@ namespace lumidex {
 // Idempotent.
 void registerCoreServices();
 
-} // namespace lumidex
+}  // namespace lumidex

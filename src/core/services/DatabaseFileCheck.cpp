@@ -11,15 +11,15 @@
 
 namespace lumidex {
 
-namespace {
-
-const QStringList& requiredTables() {
-    static const QStringList tables = {QStringLiteral("meta_card_rows"), QStringLiteral("tag_rows"),
-                                       QStringLiteral("meta_card_tag_rows"),
-                                       QStringLiteral("edge_rows"),
-                                       QStringLiteral("reference_rows")};
+const QStringList& cardTables() {
+    static const QStringList tables = {
+        QStringLiteral("meta_card_rows"), QStringLiteral("tag_rows"),
+        QStringLiteral("meta_card_tag_rows"), QStringLiteral("edge_rows"),
+        QStringLiteral("reference_rows")};
     return tables;
 }
+
+namespace {
 
 qint64 countRows(SqliteConnection& connection, const QSet<QString>& tables, const QString& table) {
     if (!tables.contains(table))
@@ -28,7 +28,7 @@ qint64 countRows(SqliteConnection& connection, const QSet<QString>& tables, cons
     return statement.step() ? statement.integer(0) : 0;
 }
 
-} // namespace
+}  // namespace
 
 DatabaseFileReport inspectDatabaseFile(const QString& path, bool fullCheck) {
     DatabaseFileReport report;
@@ -75,7 +75,7 @@ DatabaseFileReport inspectDatabaseFile(const QString& path, bool fullCheck) {
         report.schemaVersion = connection.userVersion();
 
         report.isLumidexDatabase = true;
-        for (const QString& table : requiredTables()) {
+        for (const QString& table : cardTables()) {
             if (!tables.contains(table)) {
                 report.isLumidexDatabase = false;
                 report.error = QStringLiteral("not a Lumidex database (no table %1)").arg(table);
@@ -106,4 +106,4 @@ DatabaseFileReport inspectDatabaseFile(const QString& path, bool fullCheck) {
     return report;
 }
 
-} // namespace lumidex
+}  // namespace lumidex

@@ -4,10 +4,10 @@
 #include "PlatformFiles.h"
 #include "SnapshotFile.h"
 #include "core/db/MyDatabase.h"
+#include "core/util/Background.h"
 #include "core/util/Logger.h"
 #include "core/util/Timestamp.h"
 
-#include "core/util/Background.h"
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -57,11 +57,12 @@ bool acceptPreparation(const RestorePreparation& preparation, const QString& pat
     }
 }
 
-} // namespace
+}  // namespace
 
 QString DatabaseService::getDatabaseFilePath() {
     static const QString path = [] {
-        const QString directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        const QString directory =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         return QDir(directory).filePath(QStringLiteral("lumidex.db"));
     }();
     return path;
@@ -72,6 +73,8 @@ QFileInfo DatabaseService::getDatabaseFile() {
 }
 
 bool DatabaseService::isDatabaseFile(const QString& path, const QString& databasePath) {
+    if (databasePath.isEmpty())
+        return false;
     return isSameFile(path, databasePath) ||
            QFileInfo(path).absoluteFilePath() == QFileInfo(databasePath).absoluteFilePath();
 }
@@ -214,4 +217,4 @@ QFuture<void> DatabaseService::vacuum(MyDatabase& db) {
     return db.vacuum();
 }
 
-} // namespace lumidex
+}  // namespace lumidex

@@ -74,4 +74,4 @@ public:
     static QFuture<void> vacuum(MyDatabase& db);
 };
 
-} // namespace lumidex
+}  // namespace lumidex

@@ -25,4 +25,4 @@ PlatformFiles& PlatformFiles::headless() {
     return files;
 }
 
-} // namespace lumidex
+}  // namespace lumidex

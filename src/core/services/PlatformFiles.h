@@ -31,4 +31,4 @@ public:
     static PlatformFiles& headless();
 };
 
-} // namespace lumidex
+}  // namespace lumidex

@@ -1,13 +1,13 @@
 #include "RestoreCandidate.h"
 
+#include "DatabaseFileCheck.h"
+#include "DatabaseService.h"
 #include "core/db/Schema.h"
 #include "core/db/SqliteConnection.h"
 #include "core/util/Logger.h"
 
 #include <QFile>
 #include <QSet>
-
-#include <filesystem>
 
 namespace lumidex {
 
@@ -18,11 +18,6 @@ RestorePreparation refuse(RestoreOutcome outcome, const QString& detail) {
     result.outcome = outcome;
     result.detail = detail;
     return result;
-}
-
-bool isSameFile(const QString& a, const QString& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a.toStdString(), b.toStdString(), error) && !error;
 }
 
 QSet<QString> tableNamesOf(SqliteConnection& connection) {
@@ -103,11 +98,7 @@ RestorePreparation inspectCopy(const QString& copyPath) {
     } catch (const DatabaseError& error) {
         return refuse(RestoreOutcome::NotLumidex, QString::fromUtf8(error.what()));
     }
-    static const QStringList cardTables = {
-        QStringLiteral("meta_card_rows"), QStringLiteral("tag_rows"),
-        QStringLiteral("meta_card_tag_rows"), QStringLiteral("edge_rows"),
-        QStringLiteral("reference_rows")};
-    for (const QString& table : cardTables) {
+    for (const QString& table : cardTables()) {
         if (!tables.contains(table))
             return refuse(RestoreOutcome::NotLumidex,
                           QStringLiteral("not a Lumidex database (no table %1)").arg(table));
@@ -173,7 +164,7 @@ QString RestorePreparation::messageKey() const {
 }
 
 RestorePreparation prepareRestore(const QString& path, const QString& liveDatabasePath) {
-    if (isSameFile(path, liveDatabasePath))
+    if (DatabaseService::isDatabaseFile(path, liveDatabasePath))
         return refuse(RestoreOutcome::LiveDatabase, QStringLiteral("the database in use"));
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
