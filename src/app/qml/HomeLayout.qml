@@ -15,15 +15,19 @@ Page {
     // Tab order of the home screen; `available` marks the screens built so far.
     readonly property var tabs: [
         { "name": "home", "glyph": Icons.home, "available": true },
-        { "name": "surfing", "glyph": Icons.grain, "available": false },
-        { "name": "tags", "glyph": Icons.tag, "available": false },
-        { "name": "projects", "glyph": Icons.folderOpen, "available": false }
+        { "name": "surfing", "glyph": Icons.grain, "available": true },
+        { "name": "tags", "glyph": Icons.tag, "available": true },
+        { "name": "projects", "glyph": Icons.folderOpen, "available": true }
     ]
 
     StackLayout {
         anchors.fill: parent
         currentIndex: layout.currentIndex
         MyHomePage { id: homePage }
+        CardWaterfallScreen { id: surfingPage }
+        // The tags and projects screens come later; their tabs are empty until then.
+        Item { objectName: "tagsPage" }
+        Item { objectName: "projectsPage" }
     }
 
     footer: ToolBar {
@@ -50,7 +54,10 @@ Page {
                     text: modelData.glyph
                     checked: index === layout.currentIndex
                     Material.foreground: checked ? Material.accent : Material.hintTextColor
-                    onClicked: layout.currentIndex = index
+                    onClicked: {
+                        homePage.settingsDrawer.close()
+                        layout.currentIndex = index
+                    }
                 }
             }
             // The centre notch of the add button.

@@ -9,14 +9,28 @@ FocusScope {
     objectName: "myApp"
     focus: true
 
-    // Screens of the registered routes ("/" is the initial item).
+    // Screens of the registered routes ("/" is the initial item), in the
+    // order of registration.
     readonly property var screens: ({
         "/edit_card": editCardScreen,
-        "/card_view": cardViewScreen
+        "/card_view": cardViewScreen,
+        "/card_children": cardChildrenScreen,
+        "/cards_of_tag": placeholderScreen,
+        "/cards_of_project": placeholderScreen,
+        "/cloud_sync": placeholderScreen,
+        "/search": searchScreen,
+        "/trash": trashScreen,
+        "/privacy_policy": placeholderScreen,
+        "/privacy": placeholderScreen,
+        "/user_agreement": placeholderScreen
     })
 
     Component { id: editCardScreen; EditCardScreen {} }
     Component { id: cardViewScreen; CardViewScreen {} }
+    Component { id: cardChildrenScreen; CardChildrenScreen {} }
+    Component { id: searchScreen; SearchScreen {} }
+    Component { id: trashScreen; TrashScreen {} }
+    Component { id: placeholderScreen; PlaceholderScreen {} }
 
     StackView {
         id: stack
@@ -32,10 +46,13 @@ FocusScope {
             const screen = app.screens[route]
             if (!screen)
                 return
+            const properties = { "arguments": args }
+            if (screen === placeholderScreen)
+                properties.route = route
             if (replace)
-                stack.replace(screen, { "arguments": args })
+                stack.replace(screen, properties)
             else
-                stack.push(screen, { "arguments": args })
+                stack.push(screen, properties)
         }
         function onPopRequested(depth) {
             stack.pop(stack.get(depth - 1, StackView.ForceLoad))

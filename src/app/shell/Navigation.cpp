@@ -38,9 +38,8 @@ const QStringList& Navigation::routeNames() {
 }
 
 const QStringList& Navigation::registeredRoutes() {
-    static const QStringList routes{QStringLiteral("/"), QStringLiteral("/edit_card"),
-                                    QStringLiteral("/card_view")};
-    return routes;
+    // Screens of later work are placeholder pages until they land.
+    return routeNames();
 }
 
 bool Navigation::hasRoute(const QString& route) { return registeredRoutes().contains(route); }
@@ -155,6 +154,42 @@ void Navigation::toEditCardScreenFor(const QString& cardId, const QString& paren
             logger().error(QStringLiteral("card to edit not read"),
                            {{"id", lookedUp}, {"error", QString::fromUtf8(error.what())}});
         });
+}
+
+void Navigation::toCardChildrenScreen(const QString& cardId) {
+    if (const MetaCard* card = GlobalState::metaCards().findById(cardId)) {
+        push(QStringLiteral("/card_children"), QVariant::fromValue(card->clone()), false);
+        return;
+    }
+    logger().error(QStringLiteral("card of children view not found"), {{"id", cardId}});
+}
+
+void Navigation::toCardsOfTagScreen(const QString& tag) {
+    push(QStringLiteral("/cards_of_tag"), tag, false);
+}
+
+void Navigation::toCardsOfProjectScreen(const QString& projectId) {
+    push(QStringLiteral("/cards_of_project"), projectId, false);
+}
+
+void Navigation::toSearchScreen(const QString& query) {
+    push(QStringLiteral("/search"), query, false);
+}
+
+void Navigation::toTrashScreen() { push(QStringLiteral("/trash"), {}, false); }
+
+void Navigation::toCloudSyncScreen() {
+    if (currentRoute() == QStringLiteral("/cloud_sync"))
+        return;
+    push(QStringLiteral("/cloud_sync"), {}, false);
+}
+
+void Navigation::toPrivacyScreen() { push(QStringLiteral("/privacy"), {}, false); }
+
+void Navigation::toUserAgreementScreen() { push(QStringLiteral("/user_agreement"), {}, false); }
+
+void Navigation::toPrivacyWithUserAgreementScreen() {
+    push(QStringLiteral("/privacy_policy"), {}, false);
 }
 
 void Navigation::closeWithResult(bool result) {

@@ -62,6 +62,19 @@ public:
     // Nothing opens when no card has the title; the lookup failure is logged.
     Q_INVOKABLE void toCardViewScreenByTitle(const QString& title, const QString& heroPrefix = {});
 
+    // "/card_children" with the card of that id from the shared list.
+    Q_INVOKABLE void toCardChildrenScreen(const QString& cardId);
+    Q_INVOKABLE void toCardsOfTagScreen(const QString& tag);
+    Q_INVOKABLE void toCardsOfProjectScreen(const QString& projectId);
+    // "/search" with an initial query ("" shows the history).
+    Q_INVOKABLE void toSearchScreen(const QString& query = {});
+    Q_INVOKABLE void toTrashScreen();
+    // Not pushed again when it is already the current screen.
+    Q_INVOKABLE void toCloudSyncScreen();
+    Q_INVOKABLE void toPrivacyScreen();
+    Q_INVOKABLE void toUserAgreementScreen();
+    Q_INVOKABLE void toPrivacyWithUserAgreementScreen();
+
     // A link of a card's rich text: a reference opens its card.
     Q_INVOKABLE void openLink(const QString& link);
 

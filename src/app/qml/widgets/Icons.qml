@@ -33,4 +33,11 @@ QtObject {
     readonly property string formatBold: "\ue238"
     readonly property string formatItalic: "\ue23f"
     readonly property string formatListBulleted: "\ue241"
+    readonly property string arrowBack: "\ue5c4"
+    readonly property string close: "\ue5cd"
+    readonly property string sort: "\ue164"
+    readonly property string refresh: "\ue5d5"
+    readonly property string restore: "\ue8b3"
+    readonly property string deleteOutline: "\ue92e"
+    readonly property string history: "\ue889"
 }

@@ -1,0 +1,7 @@
+import QtQuick
+import Lumidex
+
+// Placeholder until the screen is built.
+PlaceholderScreen {
+    objectName: "trashScreen"
+}
