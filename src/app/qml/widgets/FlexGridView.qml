@@ -14,7 +14,10 @@ Item {
     property Component tile
     property real topPadding: 0
     property real bottomPadding: 40
-    readonly property int columns: GlobalState.columnsForWidth(width)
+    // Set to lay out this many columns whatever the width (titles-only grids).
+    property int fixedColumns: 0
+    readonly property int columns: fixedColumns > 0 ? fixedColumns
+                                                    : GlobalState.columnsForWidth(width)
     readonly property Item view: loader.item
 
     function scrollToTop() {
