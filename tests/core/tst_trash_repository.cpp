@@ -128,6 +128,81 @@ private slots:
         QVERIFY(QFileInfo(f.t.path()).size() < before / 2);
     }
 
+    // A card restored after another card took its title would make two live
+    // cards with one title; it comes back under the editor's rule instead.
+    void restoreUnderATakenTitle() {
+        TrashFixture f;
+        const MetaCard card = f.card(QStringLiteral("T"), QStringLiteral("old body"), {"x"});
+        f.remove(card);
+        const MetaCard other = f.card(QStringLiteral("T"), QStringLiteral("new body"));
+        const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));
+
+        const MetaCard entry = f.entries().first();
+        const MetaCard restored = f.t.run(
+            [entry, now](DbSession& s) { return TrashRepository::restoreDeletedMetaCard(s, entry, now); });
+        QCOMPARE(restored.title(), QStringLiteral("T_03-04 05:06"));
+
+        const MetaCard back = *await(f.repo.retrieveMetaCardById(card.id()));
+        QCOMPARE(back.title(), QStringLiteral("T_03-04 05:06"));
+        QCOMPARE(back.content(), QStringLiteral("old body"));
+        QCOMPARE(back.tags(), QStringList{"x"});
+        QCOMPARE((*await(f.repo.retrieveMetaCardById(other.id()))).title(), QStringLiteral("T"));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from meta_card_rows where title = 'T'")), 1);
+        QVERIFY(f.entries().isEmpty());
+    }
+
+    void restoreKeepsAFreeTitle() {
+        TrashFixture f;
+        const MetaCard card = f.card(QStringLiteral("T"));
+        f.remove(card);
+        f.card(QStringLiteral("T2"));
+        QCOMPARE(await(f.trash.restoreDeletedMetaCard(f.entries().first())).title(),
+                 QStringLiteral("T"));
+        QCOMPARE((*await(f.repo.retrieveMetaCardById(card.id()))).title(), QStringLiteral("T"));
+    }
+
+    // Stored tags that are not a JSON array of names read as no tags, and
+    // the other entries are listed as usual.
+    void unreadableTagsReadAsNoTags_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("tags");
+        QTest::newRow("not json") << QStringLiteral("[\"x\", ") << QStringList();
+        QTest::newRow("plain word") << QStringLiteral("x") << QStringList();
+        QTest::newRow("object") << QStringLiteral("{\"x\": 1}") << QStringList();
+        QTest::newRow("non-text items") << QStringLiteral("[1, \"y\", null]") << QStringList{"y"};
+    }
+    void unreadableTagsReadAsNoTags() {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, tags);
+        TrashFixture f;
+        const MetaCard bad = f.card(QStringLiteral("bad"), {}, {"a"});
+        f.remove(bad);
+        f.remove(f.card(QStringLiteral("good"), {}, {"g"}));
+        f.t.run([stored, id = bad.id()](DbSession& s) {
+            Statement update = s.connection().prepare(
+                QStringLiteral("update meta_card_trash_rows set tags = ?1 where id = ?2"));
+            update.bind(1, stored);
+            update.bind(2, id);
+            update.step();
+        });
+
+        QList<QList<MetaCard>> lists;
+        QStringList errors;
+        WatchSubscription sub = f.trash.watchListDeletedMetaCard(
+            this, [&](QList<MetaCard> list) { lists.append(list); },
+            [&](const QString& error) { errors.append(error); });
+        QTRY_COMPARE(lists.size() + errors.size(), 1);
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(sortedTitles(lists.last()), (QStringList{"bad", "good"}));
+        for (const MetaCard& entry : lists.last())
+            QCOMPARE(entry.tags(), entry.title() == QLatin1String("bad") ? tags : QStringList{"g"});
+
+        // It restores without tags rather than failing.
+        const MetaCard entry = f.entries().at(titlesOf(f.entries()).indexOf(QStringLiteral("bad")));
+        await(f.trash.restoreDeletedMetaCard(entry));
+        QCOMPARE((*await(f.repo.retrieveMetaCardById(bad.id()))).tags(), tags);
+    }
+
     void deleteOneEntry() {
         TrashFixture f;
         const MetaCard a = f.card(QStringLiteral("a"));

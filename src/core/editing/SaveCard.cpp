@@ -11,14 +11,6 @@ namespace lumidex {
 
 namespace {
 
-QString settledTitle(DbSession& s, const MetaCard& card, const QDateTime& now) {
-    if (card.title().isEmpty())
-        return humanizedTime(now);
-    if (MetaCardRepository::hasDuplicatedTitle(s, card.title(), card.id()))
-        return card.title() + QStringLiteral("_") + humanizedTime(now);
-    return card.title();
-}
-
 // The cards named by the content's references, creating the missing ones as
 // children of `card`; never the card itself.
 QList<MetaCard> resolveReferences(DbSession& s, const MetaCard& card, const QDateTime& now) {
@@ -52,6 +44,14 @@ QList<MetaCard> resolveReferences(DbSession& s, const MetaCard& card, const QDat
 }
 
 }  // namespace
+
+QString settledTitle(DbSession& s, const MetaCard& card, const QDateTime& now) {
+    if (card.title().isEmpty())
+        return humanizedTime(now);
+    if (MetaCardRepository::hasDuplicatedTitle(s, card.title(), card.id()))
+        return card.title() + QStringLiteral("_") + humanizedTime(now);
+    return card.title();
+}
 
 QString withoutTrailingWhiteSpace(const QString& text) {
     qsizetype end = text.size();

@@ -25,6 +25,11 @@ struct SaveCardRequest {
 // is the moment of saving. Returns the card as stored (final title, content,
 // tags, references).
 MetaCard saveCard(DbSession& s, SaveCardRequest request, const QDateTime& now);
+
+// The title a card is stored under, so that no two cards share one: an empty
+// title becomes the time of saving, a title held by another card gets "_" and
+// that time appended.
+QString settledTitle(DbSession& s, const MetaCard& card, const QDateTime& now);
 QFuture<MetaCard> saveCard(MyDatabase& db, SaveCardRequest request);
 
 // The content without trailing white space; leading white space stays.

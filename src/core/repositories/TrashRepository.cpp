@@ -1,28 +1,40 @@
 #include "TrashRepository.h"
 
 #include "MetaCardRepository.h"
+#include "core/editing/SaveCard.h"
+#include "core/util/Logger.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-
-#include <stdexcept>
 
 namespace lumidex {
 
 TrashRepository::TrashRepository(MyDatabase& db) : m_db(db) {}
 
-MetaCard TrashRepository::fromTrashRow(const MetaCardTrashRow& row) {
+namespace {
+
+QStringList tagsOfTrashRow(const MetaCardTrashRow& row) {
     QStringList tags;
-    if (!row.tags.isEmpty()) {
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(row.tags.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isArray())
-            throw std::runtime_error("trash entry " + row.id.toStdString() +
-                                     " has unreadable tags: " + row.tags.toStdString());
-        for (const QJsonValue& tag : doc.array())
+    if (row.tags.isEmpty())
+        return tags;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(row.tags.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray()) {
+        logger().error(QStringLiteral("trash entry tags unreadable"),
+                       {{"id", row.id}, {"tags", row.tags}});
+        return tags;
+    }
+    for (const QJsonValue& tag : doc.array()) {
+        if (tag.isString() && !tag.toString().isEmpty())
             tags.append(tag.toString());
     }
-    return MetaCard::fromRow(row, MetaCard::Lists{.tags = tags});
+    return tags;
+}
+
+}  // namespace
+
+MetaCard TrashRepository::fromTrashRow(const MetaCardTrashRow& row) {
+    return MetaCard::fromRow(row, MetaCard::Lists{.tags = tagsOfTrashRow(row)});
 }
 
 void TrashRepository::createDeletedMetaCard(DbSession& s, const MetaCard& card) {
@@ -62,15 +74,22 @@ QFuture<void> TrashRepository::clear() {
     });
 }
 
-void TrashRepository::restoreDeletedMetaCard(DbSession& s, const MetaCard& card) {
-    s.transaction([&] {
+MetaCard TrashRepository::restoreDeletedMetaCard(DbSession& s, const MetaCard& card,
+                                                 const QDateTime& now) {
+    return s.transaction([&] {
         deleteDeletedMetaCardById(s, card.id());
-        MetaCardRepository::createOrUpdateMetaCard(s, card);
+        MetaCard restored = card;
+        restored.setTitle(settledTitle(s, card, now));
+        if (restored.title() != card.title())
+            logger().info(QStringLiteral("restored under a new title"),
+                          {{"id", card.id()}, {"title", restored.title()}});
+        MetaCardRepository::createOrUpdateMetaCard(s, restored);
+        return restored;
     });
 }
 
-QFuture<void> TrashRepository::restoreDeletedMetaCard(const MetaCard& card) {
-    return m_db.run([card](DbSession& s) { restoreDeletedMetaCard(s, card); });
+QFuture<MetaCard> TrashRepository::restoreDeletedMetaCard(const MetaCard& card) {
+    return m_db.run([card](DbSession& s) { return restoreDeletedMetaCard(s, card); });
 }
 
 }  // namespace lumidex

@@ -3,6 +3,7 @@
 #include "core/db/MyDatabase.h"
 #include "core/model/MetaCard.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QList>
 
@@ -34,10 +35,14 @@ public:
 
     // In one transaction: the entry leaves the trash and the card is saved
     // again with its old id (no parents, no references until next edited).
-    static void restoreDeletedMetaCard(DbSession& s, const MetaCard& card);
-    QFuture<void> restoreDeletedMetaCard(const MetaCard& card);
+    // A title another card took meanwhile is settled as the editor settles
+    // it. Returns the card as restored.
+    static MetaCard restoreDeletedMetaCard(DbSession& s, const MetaCard& card,
+                                           const QDateTime& now = QDateTime::currentDateTime());
+    QFuture<MetaCard> restoreDeletedMetaCard(const MetaCard& card);
 
-    // The card as read from a trash row; an empty `tags` text is no tags.
+    // The card as read from a trash row; an empty `tags` text is no tags, and
+    // so is one that cannot be read (one bad row must not hide the others).
     static MetaCard fromTrashRow(const MetaCardTrashRow& row);
 
 private:
