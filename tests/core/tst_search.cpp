@@ -60,6 +60,44 @@ private slots:
                                                QStringLiteral("misc"), QStringLiteral("other")}));
     }
 
+    // One word is matched like several: literal text, every case folded, not
+    // only ASCII; the database's wildcards are plain characters.
+    void oneWordMatchesLiterallyWithoutCase_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("umlaut typed exactly") << "Über" << QStringList{"Über alles", "notes"};
+        QTest::newRow("umlaut lower") << "über" << QStringList{"Über alles", "notes"};
+        QTest::newRow("umlaut upper") << "ÜBER" << QStringList{"Über alles", "notes"};
+        QTest::newRow("Greek") << "σοφία" << QStringList{"ΣΟΦΊΑ"};
+        QTest::newRow("dotted capital I") << "İstanbul" << QStringList{"İstanbul trip"};
+        QTest::newRow("percent is literal") << "50%" << QStringList{"50% off"};
+        QTest::newRow("percent alone") << "%" << QStringList{"50% off"};
+        QTest::newRow("underscore is literal") << "a_b" << QStringList{"a_b"};
+        QTest::newRow("backslash is literal") << "c:\\x" << QStringList{"path"};
+        QTest::newRow("no match") << "ueber" << QStringList();
+    }
+    void oneWordMatchesLiterallyWithoutCase() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, found);
+        CardFixture f;
+        f.card(QStringLiteral("notes"), QStringLiteral("ganz\nüber den Berg"));
+        f.card(QStringLiteral("ΣΟΦΊΑ"));
+        f.card(QStringLiteral("İstanbul trip"));
+        f.card(QStringLiteral("50% off"));
+        f.card(QStringLiteral("500 off"));
+        f.card(QStringLiteral("a_b"));
+        f.card(QStringLiteral("axb"));
+        f.card(QStringLiteral("path"), QStringLiteral("at c:\\x today"));
+        f.card(QStringLiteral("Über alles"));
+        QCOMPARE(titlesOf(await(searchCards(f.db(), query, MetaCardList()))), found);
+        // The whole search runs the same way for a single word.
+        QStringList titles;
+        for (const SearchItem& item : await(search(f.db(), query, MetaCardList())))
+            if (item.card)
+                titles.append(item.card->title());
+        QCOMPARE(titles, found);
+    }
+
     void searchOrdersTagsBeforeCards_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("tags");
@@ -159,6 +197,40 @@ private slots:
         QCOMPARE(findHitLines(words, content).value_or(Segments{}), expected);
     }
 
+    // Pieces are cut from the original text: a hit is as long as the word,
+    // even where lower-casing would change the length ("İ" lower-cases to two
+    // units and would shift every later position).
+    void highlightsAreSubstringsOfTheSource_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<Segments>("expected");
+        QTest::newRow("single after İ")
+            << "İİİ see this" << "this" << Segments{plain("İİİ see "), hit("this"), plain("")};
+        QTest::newRow("single on İ") << "xİy" << "İ" << Segments{plain("x"), hit("İ"), plain("y")};
+        QTest::newRow("single, other case")
+            << "Straße ÜBER" << "über" << Segments{plain("Straße "), hit("ÜBER"), plain("")};
+        QTest::newRow("multi after İ")
+            << "İİ ab\nİ cd" << "ab cd"
+            << Segments{plain("İİ "), hit("ab"), plain(""), plain("\n"), plain("İ "), hit("cd"),
+                        plain("")};
+    }
+    void highlightsAreSubstringsOfTheSource() {
+        QFETCH(QString, source);
+        QFETCH(QString, query);
+        QFETCH(Segments, expected);
+        const HighlightedText text = highlight(source, query);
+        QCOMPARE(text.segments, expected);
+        QString joined;
+        for (const HitSegment& segment : text.segments)
+            joined += segment.text;
+        QVERIFY(source.contains(joined) || QString(source).replace('\n', ' ').contains(joined));
+    }
+
+    void tagHighlightAfterLengthChangingLetters() {
+        QCOMPARE(lumidex::tagHighlight(QStringLiteral("İİpro"), QStringLiteral("PRO")).segments,
+                 (Segments{{SegmentKind::tagMark, "# "}, plain("İİ"), hit("pro"), plain("")}));
+    }
+
     void noHitLines() { QVERIFY(!findHitLines({QStringLiteral("q")}, QStringLiteral("a\nb"))); }
 
     void singleHighlightContext_data() {
@@ -227,6 +299,20 @@ private slots:
         QCOMPARE(SearchHistory::add(f.store, QStringLiteral("   ")), history);
         QCOMPARE(SearchHistory::remove(f.store, QStringLiteral("q24")).first(),
                  QStringLiteral("q23"));
+    }
+
+    void historyTrimsBeforeRemovingDuplicates() {
+        CardFixture f;
+        SearchHistory::add(f.store, QStringLiteral("foo"));
+        QCOMPARE(SearchHistory::add(f.store, QStringLiteral("foo ")), QStringList{"foo"});
+        QCOMPARE(SearchHistory::add(f.store, QStringLiteral(" bar")),
+                 (QStringList{QStringLiteral("bar"), QStringLiteral("foo")}));
+        QCOMPARE(SearchHistory::add(f.store, QStringLiteral("\tfoo")),
+                 (QStringList{QStringLiteral("foo"), QStringLiteral("bar")}));
+        QCOMPARE(*f.store.readString(QStringLiteral("search_history")),
+                 QStringLiteral("foo|,|bar"));
+        // Case still tells entries apart.
+        QCOMPARE(SearchHistory::add(f.store, QStringLiteral("Foo")).size(), 3);
     }
 
     void historyReadsUnseparatedTextAsOneEntry() {

@@ -29,10 +29,17 @@ struct HighlightedText {
     bool operator==(const HighlightedText&) const = default;
 };
 
-// The query trimmed, lower-cased and cut at runs of white space.
+// The query trimmed and cut at runs of white space. Case is left to the
+// matching, which folds both sides alike.
 QStringList queryWords(const QString& query);
 
-// The lines of `content` holding a word (case-insensitive, literal), split
+// The first position where `word` occurs in `text` case-insensitively (the
+// search's fold, unit by unit, so the hit has the word's length), or -1; an
+// empty word is found nowhere.
+qsizetype indexOfFolded(const QString& text, const QString& word);
+
+// The lines of `content` holding a word (case-insensitive, literal; at one
+// position the first word in order wins, as in the card matching), split
 // into plain and hit segments, lines separated by a plain "\n" segment.
 // Nothing when no line matches.
 std::optional<QList<HitSegment>> findHitLines(const QStringList& words, const QString& content);

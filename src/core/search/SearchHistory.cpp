@@ -23,7 +23,9 @@ QStringList SearchHistory::clean(const QStringList& entries) {
     QStringList cleaned;
     for (const QString& entry : entries) {
         const QString trimmed = entry.trimmed();
-        if (!trimmed.isEmpty())
+        // Duplicates are judged after trimming: "foo " added after "foo" is
+        // the same entry.
+        if (!trimmed.isEmpty() && !cleaned.contains(trimmed))
             cleaned.append(trimmed);
         if (cleaned.size() == kMaxEntries)
             break;
@@ -48,7 +50,6 @@ QStringList SearchHistory::get(KeyValueStore& store) {
 QStringList SearchHistory::add(KeyValueStore& store, const QString& query) {
     QStringList entries{query};
     entries.append(get(store));
-    entries.removeDuplicates();
     return save(store, entries);
 }
 

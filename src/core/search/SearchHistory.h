@@ -24,7 +24,8 @@ public:
     static QStringList add(KeyValueStore& store, const QString& query);
     static QStringList remove(KeyValueStore& store, const QString& query);
 
-    // Trims, drops blank entries, keeps the first 20.
+    // Trims, drops blank and repeated entries (keeping the first), keeps the
+    // first 20.
     static QStringList clean(const QStringList& entries);
     static QString serialize(const QStringList& entries);
     static QStringList deserialize(const QString& text);
