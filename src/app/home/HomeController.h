@@ -29,6 +29,8 @@ public:
     static HomeController* create(QQmlEngine*, QJSEngine*);
 
     MetaCardListModel* cards() { return &m_model; }
+    // The reading rendering every card list shares (style and formula images).
+    const CardContentHtml& contentHtml() const { return m_html; }
     bool loaded() const { return m_loaded; }
 
     // Text and link colours and the content's pixel size of the tiles.

@@ -4,20 +4,18 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Lumidex
 
-// The home screen ("/", the home layout): the tab pages, kept alive together, and the bottom
-// navigation bar with the add button docked in its centre. Tabs of screens
-// that do not exist yet are not offered.
+// The home screen ("/"): the four tab pages, kept alive together, and the
+// bottom navigation bar with the add button docked in its centre.
 Page {
     id: layout
     objectName: "layout"
     property int currentIndex: 0
 
-    // Tab order of the home screen; `available` marks the screens built so far.
     readonly property var tabs: [
-        { "name": "home", "glyph": Icons.home, "available": true },
-        { "name": "surfing", "glyph": Icons.grain, "available": true },
-        { "name": "tags", "glyph": Icons.tag, "available": true },
-        { "name": "projects", "glyph": Icons.folderOpen, "available": true }
+        { "name": "home", "glyph": Icons.home },
+        { "name": "surfing", "glyph": Icons.grain },
+        { "name": "tags", "glyph": Icons.tag },
+        { "name": "projects", "glyph": Icons.folderOpen }
     ]
 
     StackLayout {
@@ -30,11 +28,23 @@ Page {
         Item { objectName: "projectsPage" }
     }
 
-    footer: ToolBar {
+    // The bar with a notch in its centre; the add button sits in the notch and
+    // rises above the bar, so the footer is tall enough to hold it and no
+    // tile ever passes under the button.
+    footer: Item {
+        id: footer
         objectName: "bottomNavigation"
-        height: 56
-        background: Rectangle {
-            color: Material.theme === Material.Dark ? "#2b2b2b" : "#ffffff"
+        readonly property real barHeight: 56
+        readonly property real notchRadius: 34
+        readonly property color barColor: Material.theme === Material.Dark ? "#2b2b2b" : "#ffffff"
+        height: barHeight + addButton.height / 2
+
+        Rectangle {
+            objectName: "bottomBar"
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: footer.barHeight
+            color: footer.barColor
             Rectangle {
                 width: parent.width
                 height: 1
@@ -42,46 +52,82 @@ Page {
             }
         }
 
+        // The notch: a disc of the page's colour cut into the bar's top edge.
+        Rectangle {
+            width: 2 * footer.notchRadius
+            height: width
+            radius: width / 2
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: addButton.y + addButton.height / 2 - footer.notchRadius
+            color: layout.Material.backgroundColor
+        }
+
         Row {
-            anchors.centerIn: parent
-            spacing: 48
+            anchors.bottom: parent.bottom
+            anchors.horizontalCenter: parent.horizontalCenter
+            height: footer.barHeight
             Repeater {
-                model: layout.tabs.filter(tab => tab.available)
-                ToolButton {
-                    objectName: "tab_" + modelData.name
-                    font.family: Icons.family
-                    font.pixelSize: 24
-                    text: modelData.glyph
-                    checked: index === layout.currentIndex
-                    Material.foreground: checked ? Material.accent : Material.hintTextColor
-                    onClicked: {
-                        homePage.settingsDrawer.close()
-                        layout.currentIndex = index
-                    }
-                }
+                model: 2
+                TabButton {}
             }
-            // The centre notch of the add button.
-            Item { width: 56; height: 1 }
+            Item { width: 2 * footer.notchRadius + 16; height: 1 }
+            Repeater {
+                model: 2
+                TabButton { offset: 2 }
+            }
+        }
+
+        RoundButton {
+            id: addButton
+            objectName: "addButton"
+            width: 56
+            height: 56
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 0
+            highlighted: true
+            font.family: Icons.family
+            font.pixelSize: 26
+            text: Icons.add
+            ToolTip.visible: hovered
+            ToolTip.text: "添加"
+            onClicked: Navigation.toEditCardScreenFor("", "", false, saved => {
+                if (saved)
+                    HomeController.scrollToTop()
+            })
         }
     }
 
-    RoundButton {
-        objectName: "addButton"
-        width: 56
+    component TabButton: ToolButton {
+        required property int index
+        property int offset: 0
+        readonly property int tab: index + offset
+        readonly property var entry: layout.tabs[tab]
+        objectName: "tab_" + entry.name
+        width: Math.min(88, (layout.width - 2 * 34 - 32) / 4)
         height: 56
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 28
-        z: 10
-        highlighted: true
         font.family: Icons.family
-        font.pixelSize: 26
-        text: Icons.add
+        font.pixelSize: 24
+        text: entry.glyph
+        checked: tab === layout.currentIndex
+        Material.foreground: checked ? Material.accent : Material.hintTextColor
         ToolTip.visible: hovered
-        ToolTip.text: "添加"
-        onClicked: Navigation.toEditCardScreenFor("", "", false, saved => {
-            if (saved)
-                HomeController.scrollToTop()
-        })
+        ToolTip.text: layout.tabTitle(entry.name)
+        onClicked: layout.selectTab(tab)
+    }
+
+    function tabTitle(name) {
+        switch (name) {
+        case "home": return qsTr("Home")
+        case "surfing": return qsTr("Surfing")
+        case "tags": return qsTr("Tags")
+        case "projects": return qsTr("Projects")
+        }
+        return ""
+    }
+
+    // Closes the settings drawer first, as any tab change does.
+    function selectTab(index) {
+        homePage.settingsDrawer.close()
+        layout.currentIndex = index
     }
 }

@@ -57,28 +57,52 @@ Item {
 
     Component {
         id: multiColumn
-        ListView {
-            id: rows
+        // A staggered grid: every tile as high as it needs, placed into the
+        // shortest column; only the tiles near the viewport exist.
+        Flickable {
+            id: grid
             objectName: "cardGridView"
-            model: CardRowsModel {
-                source: root.cards
-                columns: root.columns
-            }
+            readonly property real columnWidth: width / root.columns
+            contentWidth: width
+            contentHeight: masonry.contentHeight
             topMargin: root.topPadding
             bottomMargin: root.bottomPadding
+            boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
-            delegate: Row {
-                id: row
-                required property var tiles
-                width: rows.width
-                topPadding: 2
-                bottomPadding: 2
-                Repeater {
-                    model: row.tiles
+
+            function positionViewAtBeginning() { contentY = -topMargin }
+
+            MasonryModel {
+                id: masonry
+                source: root.cards
+                columns: root.columns
+                columnWidth: grid.columnWidth
+                displayLines: AppPreferences.displayLines + (AppPreferences.largeScreen ? 2 : 0)
+                viewportTop: grid.contentY
+                viewportHeight: grid.height
+                onAnchorShifted: delta => grid.contentY += delta
+            }
+
+            Repeater {
+                model: masonry
+                delegate: Item {
+                    id: slot
+                    required property string cardId
+                    required property var tile
+                    required property int column
+                    required property real tileY
+                    x: column * grid.columnWidth
+                    y: tileY
+                    width: grid.columnWidth
+                    height: tileLoader.height + 4
+                    onHeightChanged: if (tileLoader.status === Loader.Ready)
+                                         masonry.setMeasuredHeight(cardId, height)
                     TileLoader {
-                        required property var modelData
-                        width: row.width / root.columns
-                        card: modelData
+                        id: tileLoader
+                        y: 2
+                        width: parent.width
+                        card: slot.tile
+                        onLoaded: masonry.setMeasuredHeight(slot.cardId, slot.height)
                     }
                 }
             }

@@ -22,6 +22,7 @@ Item {
         Text {
             id: label
             text: link.title
+            textFormat: Text.PlainText
             color: Material.foreground
             font.pixelSize: link.fontPixelSize
             font.weight: link.strong ? Font.DemiBold : Font.Normal

@@ -9,10 +9,14 @@ Pane {
     property string title
     signal triggered()
     padding: 10
+    // The mouse area is a second child, so the pane does not size itself from the label.
+    contentHeight: label.implicitHeight
     Material.elevation: 1
     Label {
+        id: label
         width: parent.width
         text: reference.title
+        textFormat: Text.PlainText
         font.pixelSize: 14
         lineHeight: 1.6
         wrapMode: Text.Wrap

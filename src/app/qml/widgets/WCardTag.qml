@@ -3,7 +3,7 @@ import QtQuick.Controls.Material
 import Lumidex
 
 // A tag chip. Deletable chips (in the editor) remove the tag; others open the
-// cards of the tag once that screen exists.
+// cards of the tag.
 Rectangle {
     id: chip
     objectName: "cardTag"
@@ -23,6 +23,7 @@ Rectangle {
         spacing: 4
         Text {
             text: chip.name
+            textFormat: Text.PlainText
             color: Material.accent
             font.pixelSize: 12
             lineHeight: 1.3
@@ -38,8 +39,12 @@ Rectangle {
 
     MouseArea {
         anchors.fill: parent
-        enabled: chip.deletable || Navigation.hasRoute("/cards_of_tag")
         cursorShape: Qt.PointingHandCursor
-        onClicked: if (chip.deletable) chip.deleteRequested(chip.name)
+        onClicked: {
+            if (chip.deletable)
+                chip.deleteRequested(chip.name)
+            else
+                Navigation.toCardsOfTagScreen(chip.name)
+        }
     }
 }

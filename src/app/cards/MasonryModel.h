@@ -1,0 +1,95 @@
+#pragma once
+
+#include "MasonryPlacement.h"
+#include "MetaCardListModel.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace lumidex {
+
+// A staggered grid over a card list: each tile takes its own height, and only
+// the tiles near the viewport exist. Heights start as estimates from the
+// card and become exact once a tile has been built and measured. The model's
+// rows are the tiles that exist, in no particular order; each row carries its
+// place (column, y).
+class MasonryModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(lumidex::MetaCardListModel* source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
+    Q_PROPERTY(qreal columnWidth READ columnWidth WRITE setColumnWidth NOTIFY columnWidthChanged)
+    // Content lines a tile shows, for the estimates.
+    Q_PROPERTY(int displayLines MEMBER m_displayLines NOTIFY displayLinesChanged)
+    Q_PROPERTY(qreal viewportTop READ viewportTop WRITE setViewportTop NOTIFY viewportChanged)
+    Q_PROPERTY(qreal viewportHeight READ viewportHeight WRITE setViewportHeight NOTIFY viewportChanged)
+    Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY contentHeightChanged)
+public:
+    enum Role { CardIdRole = Qt::UserRole + 1, TileRole, ColumnRole, TileYRole };
+
+    explicit MasonryModel(QObject* parent = nullptr);
+
+    MetaCardListModel* source() const { return m_source; }
+    void setSource(MetaCardListModel* source);
+    int columns() const { return m_columns; }
+    void setColumns(int columns);
+    qreal columnWidth() const { return m_columnWidth; }
+    void setColumnWidth(qreal width);
+    qreal viewportTop() const { return m_viewportTop; }
+    void setViewportTop(qreal top);
+    qreal viewportHeight() const { return m_viewportHeight; }
+    void setViewportHeight(qreal height);
+    qreal contentHeight() const { return m_placement.contentHeight(); }
+
+    // A built tile reports its height; the tiles after it move to fit.
+    Q_INVOKABLE void setMeasuredHeight(const QString& cardId, qreal height);
+    // The y of a card's tile, or -1.
+    Q_INVOKABLE qreal yOf(const QString& cardId) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void sourceChanged();
+    void columnsChanged();
+    void columnWidthChanged();
+    void displayLinesChanged();
+    void viewportChanged();
+    void contentHeightChanged();
+    // Tiles above the viewport changed height: the view moves by `delta` to
+    // keep what the user looks at in place.
+    void anchorShifted(qreal delta);
+
+private:
+    struct Shown {
+        QString id;
+        int item = 0;
+    };
+
+    double estimate(const QString& id) const;
+    void scheduleRebuild();
+    void rebuild();
+    void relayout();
+    // `placesChanged`: tiles that stay may have moved.
+    void updateShown(bool placesChanged);
+
+    QPointer<MetaCardListModel> m_source;
+    int m_columns = 2;
+    qreal m_columnWidth = 300;
+    int m_displayLines = 3;
+    qreal m_viewportTop = 0;
+    qreal m_viewportHeight = 800;
+
+    QStringList m_ids;              // source order
+    QHash<QString, int> m_itemOf;   // id -> position in m_ids
+    QList<double> m_heights;        // per item
+    QHash<QString, double> m_measured;
+    MasonryPlacement m_placement;
+    QList<Shown> m_shown;
+    bool m_rebuildScheduled = false;
+};
+
+}  // namespace lumidex
