@@ -23,6 +23,9 @@ QVariantMap cardTile(const MetaCard& card, const CardContentHtml& html) {
         {QStringLiteral("parentCount"), int(card.from().size())},
         {QStringLiteral("children"), titlesOf(card.toWithoutFrom())},
         {QStringLiteral("childCount"), int(card.to().size())},
+        {QStringLiteral("linkCount"), int(card.references().size())},
+        {QStringLiteral("backlinkCount"), int(card.referenced().size())},
+        {QStringLiteral("contentLength"), int(card.content().size())},
         {QStringLiteral("updated"), card.humanizedUpdatedAt()},
         {QStringLiteral("updatedWithYear"), card.humanizedUpdatedAtWithYear()},
     };

@@ -10,7 +10,8 @@ class CardContentHtml;
 
 // What a card tile shows, as QML reads it: id, title, html, hasContent, tags,
 // parents (titles), parentCount, children (titles of children that are not
-// also parents), childCount (all children), updated, updatedWithYear.
+// also parents), childCount (all children), linkCount, backlinkCount,
+// contentLength (UTF-16 units), updated, updatedWithYear.
 QVariantMap cardTile(const MetaCard& card, const CardContentHtml& html);
 
 QStringList titlesOf(const QList<MetaCard>& cards);

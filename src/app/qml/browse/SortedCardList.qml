@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Lumidex
+
+// The cards of a sortable list: full tiles with their link counts, or titles
+// only in three columns. Scrolls to the top when the sorter asks.
+Item {
+    id: root
+    // A CardListSorterController.
+    property var sorter
+
+    function scrollToTop() {
+        if (loader.item)
+            loader.item.scrollToTop()
+    }
+
+    Connections {
+        target: root.sorter
+        function onScrollToTopRequested() { root.scrollToTop() }
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        sourceComponent: root.sorter.showCardDetail ? detailList : titleGrid
+    }
+
+    Component {
+        id: detailList
+        FlexGridView {
+            objectName: "detailCardList"
+            cards: root.sorter.cards
+            bottomPadding: 40
+            tile: Component {
+                WCard {
+                    id: tile
+                    displayLines: AppPreferences.displayLines
+                    showLinkCount: true
+                    showYearPrefix: true
+                    belowActionTop: 0
+                    belowActions: [
+                        Caption { text: qsTr("Links") + " " + (tile.card.linkCount || 0) },
+                        Caption { text: qsTr("Backlinks") + " " + (tile.card.backlinkCount || 0) },
+                        Caption { text: qsTr("Chars") + " " + (tile.card.contentLength || 0) }
+                    ]
+                    onPressedView: {
+                        console.debug("before " + tile.card.id)
+                        Navigation.toCardViewScreenById(tile.card.id, "waterfall ")
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: titleGrid
+        FlexGridView {
+            objectName: "titleCardList"
+            cards: root.sorter.cards
+            fixedColumns: 3
+            topPadding: 8
+            bottomPadding: 100
+            tile: Component {
+                Item {
+                    id: slot
+                    property var card: ({})
+                    implicitHeight: reference.implicitHeight + 4
+                    height: implicitHeight
+                    WCardReference {
+                        id: reference
+                        objectName: "titleTile"
+                        x: 6
+                        y: 2
+                        width: parent.width - 12
+                        title: slot.card.title || ""
+                        onTriggered: Navigation.toCardViewScreenByTitle(slot.card.title, "r")
+                    }
+                }
+            }
+        }
+    }
+
+    component Caption: Label {
+        rightPadding: 8
+        font.pixelSize: 12
+        opacity: 0.6
+        textFormat: Text.PlainText
+    }
+}
