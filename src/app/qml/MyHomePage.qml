@@ -4,11 +4,12 @@ import QtQuick.Controls.Material
 import Lumidex
 
 // The home card list: every card, newest first, in one to three columns by
-// window width, with room above for the floating search bar.
+// window width, under the floating search bar.
 Item {
     id: page
     objectName: "homePage"
     readonly property alias settingsDrawer: settingsDrawer
+    readonly property alias searchBar: searchBar
     readonly property int columns: cardList.columns
 
     Component.onCompleted: {
@@ -53,22 +54,19 @@ Item {
         }
     }
 
-    // Opens the settings drawer; sits where the floating search bar begins.
-    RoundButton {
-        objectName: "drawerButton"
-        x: 8
-        y: 8
-        width: 44
-        height: 44
-        flat: true
-        font.family: Icons.family
-        font.pixelSize: 24
-        text: Icons.menu
-        Material.background: Material.theme === Material.Dark ? "#2b2b2b" : "#ffffff"
-        Material.elevation: 2
-        ToolTip.visible: hovered
-        ToolTip.text: qsTr("Settings")
-        onClicked: settingsDrawer.open()
+    // Over the list; its first button opens the settings drawer.
+    SearchBar {
+        id: searchBar
+        anchors.fill: parent
+        z: 1
+        hasDrawer: true
+        onDrawerRequested: settingsDrawer.open()
+    }
+
+    Shortcut {
+        sequences: ["Ctrl+F", "Ctrl+K"]
+        enabled: Navigation.depth === 1 && page.visible
+        onActivated: searchBar.openBar()
     }
 
     // Backups shared to the application, for as long as the home page lives.
