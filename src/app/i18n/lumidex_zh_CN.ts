@@ -464,6 +464,18 @@
         <translation>清空成功</translation>
     </message>
     <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Clear failed</source>
+        <translation>清空失败</translation>
+    </message>
+    <message>
         <source>Delete forever?</source>
         <translation>永久删除？</translation>
     </message>

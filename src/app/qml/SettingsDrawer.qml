@@ -59,6 +59,31 @@ Drawer {
                 drawer.dialogs.exportMarkdown()
             }
         }
+        MenuSeparator { Layout.fillWidth: true }
+        ItemDelegate {
+            id: trashEntry
+            objectName: "trashEntry"
+            Layout.fillWidth: true
+            text: qsTr("Trash")
+            contentItem: Row {
+                spacing: 16
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    font.family: Icons.family
+                    font.pixelSize: 22
+                    text: Icons.deleteOutline
+                    opacity: 0.7
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: trashEntry.text
+                }
+            }
+            onClicked: {
+                drawer.close()
+                Navigation.toTrashScreen()
+            }
+        }
         BusyIndicator {
             objectName: "backupBusy"
             Layout.alignment: Qt.AlignHCenter

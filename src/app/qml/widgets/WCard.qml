@@ -59,6 +59,7 @@ Item {
 
             Text {
                 objectName: "tileTitle"
+                visible: !wcard.selectable
                 Layout.fillWidth: true
                 text: wcard.card.title || ""
                 color: Material.foreground
@@ -70,9 +71,23 @@ Item {
                 elide: Text.ElideRight
             }
 
+            // Selectable text only where asked for: list tiles stay light.
+            Loader {
+                active: wcard.selectable
+                visible: active
+                Layout.fillWidth: true
+                sourceComponent: WSelectableText {
+                    objectName: "tileSelectableTitle"
+                    textFormat: TextEdit.PlainText
+                    text: wcard.card.title || ""
+                    font.pixelSize: 16
+                    font.weight: Font.Bold
+                }
+            }
+
             Text {
                 objectName: "tileContent"
-                visible: !!wcard.card.hasContent
+                visible: !!wcard.card.hasContent && !wcard.selectable
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 textFormat: Text.RichText
@@ -87,6 +102,21 @@ Item {
                 onLinkActivated: link => Navigation.openLink(link)
                 HoverHandler {
                     cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor
+                }
+            }
+
+            Loader {
+                active: !!wcard.card.hasContent && wcard.selectable
+                visible: active
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                sourceComponent: WSelectableText {
+                    objectName: "tileSelectableContent"
+                    textFormat: TextEdit.RichText
+                    text: wcard.card.html || ""
+                    font.pixelSize: 15
+                    Accessible.ignored: true
+                    onLinkActivated: link => Navigation.openLink(link)
                 }
             }
 

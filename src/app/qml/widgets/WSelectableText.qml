@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Lumidex
+
+// Read-only text that can be selected with the mouse, with a right-click
+// menu to copy the selection or select everything.
+TextEdit {
+    id: field
+    readOnly: true
+    selectByMouse: true
+    persistentSelection: true
+    wrapMode: TextEdit.Wrap
+    color: Material.foreground
+    selectionColor: Material.accent
+    selectedTextColor: Material.background
+
+    HoverHandler {
+        cursorShape: field.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: eventPoint => {
+            menu.x = eventPoint.position.x
+            menu.y = eventPoint.position.y
+            menu.open()
+        }
+    }
+
+    Menu {
+        id: menu
+        objectName: "selectableTextMenu"
+        MenuItem {
+            objectName: "copySelection"
+            text: qsTr("Copy")
+            enabled: field.selectedText.length > 0
+            onTriggered: field.copy()
+        }
+        MenuItem {
+            objectName: "selectAllText"
+            text: qsTr("Select all")
+            onTriggered: {
+                field.forceActiveFocus()
+                field.selectAll()
+            }
+        }
+    }
+}
