@@ -71,12 +71,18 @@ void CardViewController::watch() {
 }
 
 void CardViewController::rebuildDocument() {
-    m_text = CardViewText(m_card, m_html);
+    m_text = CardViewText(m_card, m_html, m_textStyle);
     emit documentChanged();
 }
 
-void CardViewController::setTextStyle(const QColor& text, const QColor& accent, int pixelSize) {
+void CardViewController::setTextStyle(const QColor& text, const QColor& accent, int pixelSize,
+                                      qreal lineHeight) {
+    const bool linesChanged = lineHeight != m_textStyle.contentLineHeight;
+    m_textStyle = {pixelSize, lineHeight};
+    // Rebuilds through `changed` when the colours or the size differ.
     m_html.setStyle(text, accent, pixelSize);
+    if (linesChanged)
+        rebuildDocument();
 }
 
 QStringList CardViewController::parents() const { return titlesOf(m_card.from()); }

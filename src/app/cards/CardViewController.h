@@ -68,7 +68,9 @@ public:
     void setShowDuplicates(bool show);
     bool missing() const { return m_missing; }
 
-    Q_INVOKABLE void setTextStyle(const QColor& text, const QColor& accent, int pixelSize);
+    // `lineHeight`: of the content, as a multiple of `pixelSize`.
+    Q_INVOKABLE void setTextStyle(const QColor& text, const QColor& accent, int pixelSize,
+                                  qreal lineHeight);
     // What a copy of the document range [from, to) puts on the clipboard.
     Q_INVOKABLE QString selectedActualText(int from, int to) const;
     Q_INVOKABLE void copySelection(int from, int to);
@@ -100,6 +102,7 @@ private:
     MetaCard m_card;
     QString m_heroPrefix;
     CardViewText m_text;
+    CardViewText::Style m_textStyle;
     WatchSubscription m_subscription;
     bool m_showDuplicates = false;
     bool m_missing = false;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace lumidex {
 
 class CardContentHtml;
@@ -15,19 +17,33 @@ class CardContentHtml;
 // first character), a blank line before the content, the content's markup.
 class CardViewText {
 public:
+    // Line heights are multiples of the font size, as the design gives them;
+    // Qt's own percentages multiply the font's natural line spacing instead.
+    struct Style {
+        int contentPixelSize = 15;
+        qreal contentLineHeight = 1.5;
+    };
+
     CardViewText() = default;
-    CardViewText(const MetaCard& card, const CardContentHtml& html);
+    CardViewText(const MetaCard& card, const CardContentHtml& html, Style style);
 
     const QString& html() const { return m_html; }
-    // Document positions [from, to) of the rich-text view.
+    // Positions [from, to) of the rich-text document html() makes.
     QString actualText(int from, int to) const;
-    int length() const;
 
 private:
+    int length() const;
+    int offsetAt(int position) const;
+    void mapDocumentPositions();
+
     QString m_title;
     bool m_hasContent = false;
     RenderedText m_content;
     QString m_html;
+    // Offset in title + separator + displayed content of each document
+    // position: they differ where a display formula's table sits, whose frame
+    // adds positions that stand for nothing.
+    std::vector<int> m_offsets;
 };
 
 }  // namespace lumidex

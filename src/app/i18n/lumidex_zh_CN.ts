@@ -92,6 +92,10 @@
         <translation>显示重复项</translation>
     </message>
     <message>
+        <source>This card was deleted</source>
+        <translation>此卡片已被删除</translation>
+    </message>
+    <message>
         <source>Importing backup data successfully</source>
         <translation>导入备份数据成功</translation>
     </message>

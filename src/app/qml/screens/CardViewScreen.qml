@@ -18,7 +18,8 @@ Page {
     }
 
     function updateTextStyle() {
-        controller.setTextStyle(Material.foreground, Material.accent, 16)
+        controller.setTextStyle(Material.foreground, Material.accent, 15,
+                                AppPreferences.largeScreen ? 1.5 : 1.4)
     }
     Component.onCompleted: updateTextStyle()
     Connections {
@@ -36,18 +37,41 @@ Page {
             text: Icons.homeOutline
             onClicked: Navigation.backToHome()
         }
+        // A card deleted underneath leaves nothing for the card's own actions to act on.
         actions: [
+            ToolButton {
+                objectName: "searchButton"
+                width: 40
+                opacity: 0.5
+                font.family: Icons.family
+                font.pixelSize: 24
+                text: Icons.search
+                onClicked: Navigation.toSearchScreen("")
+            },
+            ToolButton {
+                objectName: "childrenButton"
+                width: 40
+                enabled: !controller.missing
+                opacity: enabled ? 0.5 : 0.2
+                font.family: Icons.family
+                font.pixelSize: 24
+                text: Icons.share
+                rotation: 90
+                onClicked: Navigation.toCardChildrenScreen(controller.cardId)
+            },
             ToolButton {
                 objectName: "addChildButton"
                 width: 40
-                opacity: 0.5
+                enabled: !controller.missing
+                opacity: enabled ? 0.5 : 0.2
                 onClicked: Navigation.toEditCardScreenFor("", controller.cardId, true)
                 AddChildIconLarge { anchors.centerIn: parent }
             },
             ToolButton {
                 objectName: "editButton"
                 width: 40
-                opacity: 0.5
+                enabled: !controller.missing
+                opacity: enabled ? 0.5 : 0.2
                 font.family: Icons.family
                 font.pixelSize: 24
                 text: Icons.edit
@@ -56,7 +80,8 @@ Page {
             ToolButton {
                 objectName: "moreButton"
                 width: 36
-                opacity: 0.5
+                enabled: !controller.missing
+                opacity: enabled ? 0.5 : 0.2
                 font.family: Icons.family
                 font.pixelSize: 24
                 text: Icons.moreVert
@@ -93,6 +118,7 @@ Page {
 
     Shortcut {
         sequence: StandardKey.Delete
+        enabled: !controller.missing
         onActivated: controller.deleteCard()
     }
 
@@ -107,6 +133,18 @@ Page {
             id: body
             width: flick.width
             spacing: 0
+
+            Label {
+                objectName: "deletedNotice"
+                visible: controller.missing
+                Layout.fillWidth: true
+                Layout.margins: 8
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                color: Material.color(Material.Red)
+                text: qsTr("This card was deleted")
+            }
 
             Item { implicitHeight: 4; visible: controller.parents.length > 0 }
             CardReferences {
@@ -157,7 +195,7 @@ Page {
                         wrapMode: TextEdit.Wrap
                         color: Material.foreground
                         selectionColor: Material.accent
-                        font.pixelSize: 16
+                        font.pixelSize: 15
                         onLinkActivated: link => controller.openLink(link)
                         Keys.onPressed: event => {
                             if (event.matches(StandardKey.Copy)) {
