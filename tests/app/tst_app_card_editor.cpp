@@ -28,6 +28,7 @@ private slots:
             cards.append(NewCard{QStringLiteral("Filler %1").arg(i), QStringLiteral("filler")});
         cards.append(NewCard{"Alpha beta", "first"});
         cards.append(NewCard{"Taken", "a card whose title is taken"});
+        cards.append(NewCard{"Seed tags", "tags for the empty query", {"kept", "seeded"}});
         for (const MetaCard& card : m_app.createCards(cards))
             m_ids.insert(card.title(), card.id());
         QVERIFY(m_app.waitForCardCount(int(cards.size())));
@@ -335,6 +336,132 @@ private slots:
         leaveAndDiscard();
     }
 
+    // Focusing an empty tag or parent input offers the recent ones at once.
+    void emptyInputsSuggestOnFocus() {
+        EditedCardController* editor = openAdd();
+        QVERIFY(editor);
+        editor->addTag("kept");
+        QVERIFY(editor->tagSuggestions().isEmpty());
+        m_app.findItem("tagInputField")->forceActiveFocus();
+        QTRY_VERIFY(editor->tagSuggestions().contains("seeded"));
+        QVERIFY(!editor->tagSuggestions().contains("kept"));
+        QTRY_VERIFY(listShown("tagInputSuggestions"));
+        // Choosing one leaves it out of the list offered next.
+        editor->chooseTagSuggestion("seeded");
+        QTRY_VERIFY(!editor->tagSuggestions().contains("seeded"));
+        QVERIFY(editor->tags().contains("seeded"));
+
+        m_app.findItem("parentInputField")->forceActiveFocus();
+        QTRY_COMPARE(editor->parentSuggestions().size(), 20);
+        QTRY_VERIFY(!listShown("tagInputSuggestions"));
+        const QString first = editor->parentSuggestions().first();
+        editor->chooseParentSuggestion(0);
+        QCOMPARE(editor->parents(), QStringList{first});
+        QTRY_VERIFY(!editor->parentSuggestions().isEmpty() &&
+                    !editor->parentSuggestions().contains(first));
+        // Leaving the input closes the list.
+        m_app.findItem("titleField")->forceActiveFocus();
+        QTRY_VERIFY(editor->parentSuggestions().isEmpty());
+        leaveAndDiscard();
+    }
+
+    // Escape closes what is open first and leaves the screen only afterwards.
+    void escapeClosesSuggestionsBeforeLeaving_data() {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("tag suggestions") << "tagInputSuggestions";
+        QTest::newRow("parent suggestions") << "parentInputSuggestions";
+        QTest::newRow("reference suggestions") << "referenceSuggestions";
+    }
+    void escapeClosesSuggestionsBeforeLeaving() {
+        QFETCH(QString, list);
+        EditedCardController* editor = openAdd();
+        QVERIFY(editor);
+        if (list == QLatin1String("referenceSuggestions")) {
+            focusContent();
+            type("[[");
+        } else {
+            m_app.findItem(list == QLatin1String("tagInputSuggestions") ? "tagInputField"
+                                                                        : "parentInputField")
+                ->forceActiveFocus();
+        }
+        QTRY_VERIFY(listShown(list));
+        QTest::keyClick(m_app.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!listShown(list));
+        QTest::qWait(50);
+        QCOMPARE(Navigation::instance().currentRoute(), QStringLiteral("/edit_card"));
+        QTest::keyClick(m_app.window(), Qt::Key_Escape);
+        QVERIFY(m_app.waitForScreen("layout"));
+        repository().saveToStorage(MetaCard(), true);
+    }
+
+    // Tag and parent chips wrap onto further lines inside the input's width,
+    // and the field keeps room to type after them.
+    void chipsWrapWithinTheInput() {
+        m_app.resize(400);
+        EditedCardController* editor = openAdd();
+        QVERIFY(editor);
+        for (int i = 0; i < 12; ++i)
+            editor->addTag(QStringLiteral("a rather long tag %1").arg(i));
+        for (int i = 0; i < 6; ++i) {
+            editor->setParentText(QStringLiteral("Filler"));
+            QTRY_VERIFY(!editor->parentSuggestions().isEmpty());
+            editor->chooseParentSuggestion(0);
+        }
+        QCOMPARE(editor->parents().size(), 6);
+        for (const char* input : {"tagInput", "parentInput"}) {
+            QQuickItem* box = m_app.findItem(input);
+            QQuickItem* field = m_app.findItem(QByteArray(input) + "Field");
+            const char* chipName = QByteArray(input) == "tagInput" ? "tagChip" : "parentChip";
+            QTRY_COMPARE(m_app.findItems(chipName).size(), QByteArray(input) == "tagInput" ? 12 : 6);
+            QTRY_VERIFY(m_app.findItems(chipName).last()->y() > m_app.findItems(chipName).first()->y());
+            qreal lowest = 0;
+            for (QQuickItem* chip : m_app.findItems(chipName)) {
+                QVERIFY2(chip->x() + chip->width() <= box->width() + 0.5, input);
+                lowest = qMax(lowest, chip->y());
+            }
+            QVERIFY(field->width() >= 100);
+            QVERIFY(field->x() + field->width() <= box->width() + 0.5);
+            QVERIFY(field->y() >= lowest);
+            QVERIFY(box->height() > 64);
+        }
+        leaveAndDiscard();
+        m_app.resize(700);
+    }
+
+    // The search button searches the reference at the caret; back from the
+    // search, the reference's suggestions open again after a pause.
+    void searchButtonSearchesTheReferenceAtTheCaret() {
+        EditedCardController* editor = openAdd();
+        QVERIFY(editor);
+        focusContent();
+        type("see [[");
+        type("Alp");
+        QVERIFY(editor->showReferenceSuggestions());
+        m_app.click(m_app.findItem("searchButton"));
+        QVERIFY(m_app.waitForScreen("searchScreen"));
+        QCOMPARE(m_app.currentScreen()->property("arguments").toString(), QStringLiteral("Alp"));
+        QVERIFY(!editor->showReferenceSuggestions());
+
+        Navigation::instance().back();
+        QVERIFY(m_app.waitForScreen("editCardScreen"));
+        QVERIFY(!editor->showReferenceSuggestions());  // not before the pause
+        QTRY_VERIFY(editor->showReferenceSuggestions());
+        QTRY_COMPARE(editor->referenceSuggestions(), QStringList{"Alpha beta"});
+
+        // With no reference at the caret the query is empty and nothing reopens.
+        QTest::keyClick(m_app.window(), Qt::Key_End);
+        type(" x");
+        QVERIFY(!editor->showReferenceSuggestions());
+        m_app.click(m_app.findItem("searchButton"));
+        QVERIFY(m_app.waitForScreen("searchScreen"));
+        QCOMPARE(m_app.currentScreen()->property("arguments").toString(), QString());
+        Navigation::instance().back();
+        QVERIFY(m_app.waitForScreen("editCardScreen"));
+        QTest::qWait(700);
+        QVERIFY(!editor->showReferenceSuggestions());
+        leaveAndDiscard();
+    }
+
     void doneFromAddChildShowsTheNewCardInPlaceOfTheEditor() {
         Navigation::instance().backToHome();
         QVERIFY(m_app.waitForScreen("layout"));
@@ -367,6 +494,17 @@ private:
         return screen ? qobject_cast<EditedCardController*>(
                             screen->property("controller").value<QObject*>())
                       : nullptr;
+    }
+
+    // Whether a suggestion list is open: the popups of the tag and parent
+    // inputs live beside the visual tree, inside their field.
+    bool listShown(const QString& name) const {
+        if (name == QLatin1String("referenceSuggestions"))
+            return m_app.findItem(name) != nullptr;
+        const QString field = QString(name).replace(QLatin1String("Suggestions"), QLatin1String("Field"));
+        QQuickItem* item = m_app.findItem(field);
+        QObject* popup = item ? item->findChild<QObject*>(name) : nullptr;
+        return popup && popup->property("visible").toBool();
     }
 
     // `fresh`: without the editing cache an earlier case may have left.

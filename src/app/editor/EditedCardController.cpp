@@ -296,6 +296,8 @@ void EditedCardController::setTagFocused(bool focused) {
     m_tagFocused = focused;
     if (!focused)
         submitTagText();
+    // A focused input offers the recent tags before anything is typed.
+    requestTagSuggestions();
     emit focusChanged();
 }
 
@@ -305,6 +307,7 @@ void EditedCardController::setParentFocused(bool focused) {
     m_parentFocused = focused;
     if (!focused)
         setParentText({});
+    requestParentSuggestions();
     emit focusChanged();
 }
 
@@ -328,7 +331,7 @@ void EditedCardController::setParentText(const QString& text) {
 
 void EditedCardController::requestTagSuggestions() {
     const quint64 ticket = ++m_tagQuery;
-    if (m_tagText.trimmed().isEmpty()) {
+    if (!m_tagFocused && m_tagText.trimmed().isEmpty()) {
         m_tagSuggestions.clear();
         emit tagSuggestionsChanged();
         return;
@@ -349,7 +352,7 @@ void EditedCardController::requestTagSuggestions() {
 
 void EditedCardController::requestParentSuggestions() {
     const quint64 ticket = ++m_parentQuery;
-    if (m_parentText.trimmed().isEmpty()) {
+    if (!m_parentFocused && m_parentText.trimmed().isEmpty()) {
         m_parentSuggestions.clear();
         emit parentSuggestionsChanged();
         return;
@@ -373,13 +376,16 @@ void EditedCardController::requestParentSuggestions() {
 void EditedCardController::addTag(const QString& name) {
     const QStringList before = m_card.tags();
     m_card.addTag(name);
-    if (m_card.tags() != before)
+    if (m_card.tags() != before) {
         cardEdited();
+        requestTagSuggestions();
+    }
 }
 
 void EditedCardController::removeTag(const QString& name) {
     m_card.removeTag(name);
     cardEdited();
+    requestTagSuggestions();
 }
 
 void EditedCardController::chooseTagSuggestion(const QString& name) {
@@ -398,8 +404,10 @@ void EditedCardController::chooseParentSuggestion(int index) {
     if (index < 0 || index >= m_parentSuggestions.size())
         return;
     m_card.addFrom(m_parentSuggestions.at(index));
-    setParentText({});
     cardEdited();
+    // After the parent is in: the list offered next leaves it out.
+    setParentText({});
+    requestParentSuggestions();
 }
 
 void EditedCardController::removeParent(int index) {
@@ -407,6 +415,7 @@ void EditedCardController::removeParent(int index) {
         return;
     m_card.removeFrom(m_card.from().at(index));
     cardEdited();
+    requestParentSuggestions();
 }
 
 // ---- reference suggestions ---------------------------------------------------

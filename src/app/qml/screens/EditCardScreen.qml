@@ -45,6 +45,20 @@ Page {
         }
         actions: [
             ToolButton {
+                objectName: "searchButton"
+                focusPolicy: Qt.NoFocus
+                opacity: 0.5
+                font.family: Icons.family
+                font.pixelSize: 24
+                text: Icons.search
+                onClicked: {
+                    const query = controller.textInsideReferenceOrEmpty()
+                    controller.closeReferenceSuggestions()
+                    screen.searching = true
+                    Navigation.toSearchScreen(query)
+                }
+            },
+            ToolButton {
                 objectName: "undoButton"
                 focusPolicy: Qt.NoFocus
                 enabled: controller.undoable
@@ -75,6 +89,21 @@ Page {
                 onClicked: controller.done()
             }
         ]
+    }
+
+    // Back from the search opened by the search button: once the page has
+    // settled, offer again the titles for the reference at the caret.
+    property bool searching: false
+    StackView.onActivated: {
+        if (searching) {
+            searching = false
+            reopenSuggestions.restart()
+        }
+    }
+    Timer {
+        id: reopenSuggestions
+        interval: 500
+        onTriggered: controller.popReferenceSuggestionsIfPossible()
     }
 
     Shortcut {
@@ -159,12 +188,19 @@ Page {
                         TagIcon { size: 16; height: 32 },
                         Repeater {
                             model: controller.tags
-                            WCardTag {
+                            // Centred on the flow's 32-high lines.
+                            Item {
                                 objectName: "tagChip"
-                                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                                name: modelData
-                                deletable: true
-                                onDeleteRequested: name => controller.removeTag(name)
+                                readonly property string name: modelData
+                                width: chip.width
+                                height: 32
+                                WCardTag {
+                                    id: chip
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: modelData
+                                    deletable: true
+                                    onDeleteRequested: name => controller.removeTag(name)
+                                }
                             }
                         }
                     ]

@@ -4,33 +4,54 @@ import QtQuick.Controls.Material
 import Lumidex
 
 // A chip input: leading elements (an icon and the chips) followed by a
-// one-line type-ahead field with a suggestion popup. The owner keeps the text
-// and the suggestions; this view only reports what the user does.
-Flow {
+// one-line type-ahead field with a suggestion popup, wrapping as one flow.
+// The owner keeps the text and the suggestions; this view only reports what
+// the user does.
+Item {
     id: input
-    property alias leading: leadingRow.children
+    property alias leading: chips.children
     property string text
     property string hint
     property var suggestions: []
     property alias field: field
+    property real spacing: 8
     readonly property bool inputFocused: field.activeFocus
 
     signal edited(string text)
     signal submitted(string text)
     signal suggestionChosen(int index, string text)
 
-    spacing: 8
+    implicitHeight: Math.max(chips.height, field.y + field.height)
 
-    Row {
-        id: leadingRow
-        spacing: 8
-        height: Math.max(32, implicitHeight)
+    // The field continues the flow of the leading elements. It is not one of
+    // them: a repeater adds the first chip of a new list after every sibling.
+    property rect lastLeading: Qt.rect(0, 0, 0, 0)
+    readonly property real fieldWidth: Math.min(width, Math.max(100, field.contentWidth + 16))
+    readonly property bool fieldOnNewLine: lastLeading.width > 0
+        && lastLeading.x + lastLeading.width + spacing + fieldWidth > width
+
+    Flow {
+        id: chips
+        width: input.width
+        spacing: input.spacing
+        onPositioningComplete: {
+            let last = Qt.rect(0, 0, 0, 0)
+            for (let i = 0; i < chips.children.length; ++i) {
+                const child = chips.children[i]
+                if (child.visible && child.width > 0 && child.height > 0)
+                    last = Qt.rect(child.x, child.y, child.width, child.height)
+            }
+            input.lastLeading = last
+        }
     }
 
     TextField {
         id: field
         objectName: input.objectName + "Field"
-        width: Math.max(100, contentWidth + leftPadding + rightPadding + 16)
+        x: input.lastLeading.width === 0 || input.fieldOnNewLine
+            ? 0 : input.lastLeading.x + input.lastLeading.width + input.spacing
+        y: input.fieldOnNewLine ? chips.height + input.spacing : input.lastLeading.y
+        width: input.fieldWidth
         height: 32
         topPadding: 4
         bottomPadding: 4
@@ -47,6 +68,10 @@ Flow {
                 return
             }
             input.submitted(text)
+        }
+        // Escape closes open suggestions before the window's shortcut leaves the screen.
+        Keys.onShortcutOverride: event => {
+            event.accepted = event.key === Qt.Key_Escape && popup.visible
         }
         Keys.onDownPressed: list.incrementCurrentIndex()
         Keys.onUpPressed: list.decrementCurrentIndex()
