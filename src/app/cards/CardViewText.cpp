@@ -4,6 +4,8 @@
 
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace lumidex {
 
 namespace {
@@ -88,7 +90,14 @@ CardViewText::CardViewText(const MetaCard& card, const CardContentHtml& html, St
                   px(style.contentPixelSize * style.contentLineHeight) + QStringLiteral(";\">") +
                   html.html(m_content) + QStringLiteral("</div>");
     }
-    mapDocumentPositions();
+    // Only the tables of display formulas add positions; without them the
+    // document is not built twice.
+    const bool hasBlocks = std::any_of(m_content.spans.begin(), m_content.spans.end(),
+                                       [](const RenderSpan& span) {
+                                           return span.formula && span.formula->display;
+                                       });
+    if (hasBlocks)
+        mapDocumentPositions();
 }
 
 void CardViewText::mapDocumentPositions() {
