@@ -74,6 +74,8 @@ private slots:
         QTest::newRow("percent alone") << "%" << QStringList{"50% off"};
         QTest::newRow("underscore is literal") << "a_b" << QStringList{"a_b"};
         QTest::newRow("backslash is literal") << "c:\\x" << QStringList{"path"};
+        QTest::newRow("emoji") << "🎉" << QStringList{"party 🎉"};
+        QTest::newRow("Kelvin sign is not k") << "\u212A" << QStringList();
         QTest::newRow("no match") << "ueber" << QStringList();
     }
     void oneWordMatchesLiterallyWithoutCase() {
@@ -89,6 +91,7 @@ private slots:
         f.card(QStringLiteral("axb"));
         f.card(QStringLiteral("path"), QStringLiteral("at c:\\x today"));
         f.card(QStringLiteral("Über alles"));
+        f.card(QStringLiteral("party 🎉"), QStringLiteral("kilo"));
         QCOMPARE(titlesOf(await(searchCards(f.db(), query, MetaCardList()))), found);
         // The whole search runs the same way for a single word.
         QStringList titles;

@@ -85,16 +85,36 @@ void ensureHasWordFunction(SqliteConnection& connection) {
     registeredConnections().insert(handle);
 }
 
+// A LIKE pattern that every text holding the word matches, to spare the
+// function most rows: ASCII folds only to ASCII and LIKE ignores ASCII case,
+// so ASCII stays (escaped) and every other unit becomes "_", as a non-ASCII
+// unit may match another that folds alike. Nothing for a word with
+// surrogates, which LIKE counts as one character.
+std::optional<QString> likePrefilter(const QString& word) {
+    QString pattern = QStringLiteral("%");
+    for (const QChar c : word) {
+        if (c.isSurrogate())
+            return std::nullopt;
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            pattern += QLatin1Char('\\');
+        pattern += c.unicode() < 128 ? c : QLatin1Char('_');
+    }
+    return pattern + QLatin1Char('%');
+}
+
 QList<MetaCard> listCardsHoldingWord(DbSession& s, const QString& word) {
     QList<MetaCard> cards;
     if (word.isEmpty())
         return cards;
     ensureHasWordFunction(s.connection());
+    const std::optional<QString> like = likePrefilter(word);
     Statement statement = s.connection().prepare(
-        QStringLiteral("select * from meta_card_rows where %1(title, ?1) or %1(content, ?1) "
+        QStringLiteral("select * from meta_card_rows where (title like ?2 escape '\\' and "
+                       "%1(title, ?1)) or (content like ?2 escape '\\' and %1(content, ?1)) "
                        "order by updated_at desc")
             .arg(QLatin1String(kHasWord)));
     statement.bind(1, word);
+    statement.bind(2, like.value_or(QStringLiteral("%")));
     while (statement.step())
         cards.append(MetaCard::fromRow(MetaCardRow::fromStatement(statement)));
     return cards;

@@ -1,0 +1,117 @@
+// Time from the last keystroke to the shown result of the search bar's
+// controller over a generated collection: bench_app_search [N | PATH]
+// (default 100000; a PATH names an existing database to search). Prints
+// `name value unit` lines; the bar's 250 ms delay is included in *_total and
+// left out of *_search. Rendering the rows is not timed here, only the
+// highlighting of the first screenful that building them asks for.
+#include "app/search/SearchController.h"
+#include "app/shell/GlobalState.h"
+#include "core/db/MyDatabase.h"
+#include "core/repositories/MetaCardRepository.h"
+#include "core/storage/KeyValueStore.h"
+#include "support/CorpusGenerator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace lumidex;
+
+namespace {
+
+void print(const QByteArray& name, double value, const char* unit) {
+    std::printf("%s %.1f %s\n", name.constData(), value, unit);
+    std::fflush(stdout);
+}
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QByteArray arg = argc > 1 ? QByteArray(argv[1]) : QByteArray("100000");
+    QTemporaryDir dir;
+    QString path = QString::fromLocal8Bit(arg);
+    bench::CorpusGenerator generator;
+    if (!QFile::exists(path)) {
+        const int count = arg.toInt();
+        path = dir.filePath(QStringLiteral("bench.db"));
+        const QList<MetaCard> cards = generator.generate(count);
+        MyDatabase db(path);
+        db.transaction([&cards](DbSession& s) {
+              for (const MetaCard& card : cards)
+                  MetaCardRepository::createOrUpdateMetaCard(s, card);
+          }).waitForFinished();
+    }
+
+    MyDatabase db(path);
+    KeyValueStore store(dir.filePath(QStringLiteral("store.conf")));
+    MetaCardRepository repo(db, store);
+    QObject receiver;
+    bool loaded = false;
+    WatchSubscription sub = repo.watchListAllMetaCards(&receiver, [&](MetaCardList list) {
+        GlobalState::instance().setMetaCards(std::move(list));
+        loaded = true;
+    });
+    while (!loaded)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    print("cards", double(GlobalState::metaCards().size()), "cards");
+
+    SearchController controller(db);
+    const QStringList words = generator.vocabulary();
+    const QList<std::pair<QByteArray, QString>> queries{
+        {"common_word", words.value(0)},
+        {"mid_word", words.value(words.size() / 2)},
+        {"rare_word", words.value(words.size() - 1)},
+        {"chinese", QStringLiteral("学习")},
+        {"no_hit", QStringLiteral("qqxzv")},
+        {"two_words", words.value(0) + QLatin1Char(' ') + words.value(1)},
+    };
+    for (const auto& [name, query] : queries) {
+        QList<double> totals, searches;
+        int rows = 0;
+        double highlightMs = 0;
+        for (int run = 0; run < 5; ++run) {
+            controller.setQuery(QString());
+            QElapsedTimer timer;
+            bool shown = false;
+            double startedAt = 0;
+            QObject scope;
+            QObject::connect(&controller, &SearchController::searchStarted, &scope,
+                             [&] { startedAt = double(timer.nsecsElapsed()) / 1e6; });
+            QObject::connect(&controller, &SearchController::resultShown, &scope,
+                             [&] { shown = true; });
+            timer.start();
+            controller.setQuery(query); // the last keystroke
+            while (!shown)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            const double total = double(timer.nsecsElapsed()) / 1e6;
+            totals.append(total);
+            searches.append(total - startedAt);
+            SearchResultsModel* model = controller.results();
+            rows = model->count();
+            // The first screenful of rows: title and content highlights.
+            timer.restart();
+            for (int row = 0; row < std::min(rows, 15); ++row) {
+                const QModelIndex index = model->index(row);
+                model->data(index, SearchResultsModel::TitleTextRole);
+                model->data(index, SearchResultsModel::ContentTextRole);
+                model->data(index, SearchResultsModel::ContentMultiLineRole);
+            }
+            highlightMs = double(timer.nsecsElapsed()) / 1e6;
+        }
+        print("search_" + name + "_total", median(totals), "ms");
+        print("search_" + name + "_search", median(searches), "ms");
+        print("search_" + name + "_first_rows_highlight", highlightMs, "ms");
+        std::printf("# %s: query \"%s\", %d rows\n", name.constData(), qPrintable(query), rows);
+    }
+    return 0;
+}
