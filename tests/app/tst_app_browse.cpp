@@ -346,6 +346,57 @@ private slots:
         surfing->setShowCardDetail(false);
     }
 
+    void aNewSortShowsTheListFromTheTop() {
+        QList<NewCard> many;
+        for (int i = 0; i < 60; ++i)
+            many.append({QStringLiteral("Filler %1").arg(i), QString(i + 1, QLatin1Char('z'))});
+        const int before = GlobalState::instance().cardCount();
+        m_app.createCards(many);
+        CardWaterfallController* surfing = openSurfing();
+        QVERIFY(surfing);
+        QTRY_COMPARE(surfing->count(), before + 60);
+        QQuickItem* list = m_app.findItem(QStringLiteral("titleCardList"));
+        QVERIFY(list);
+        QQuickItem* view = list->property("view").value<QQuickItem*>();
+        QVERIFY(view);
+        const qreal top = view->property("contentY").toReal();
+        QTRY_VERIFY(view->property("contentHeight").toReal() > view->height() + 400);
+        view->setProperty("contentY", top + 400);
+        QTRY_COMPARE(view->property("contentY").toReal(), top + 400);
+
+        // The menu shows the current mode as chosen; a new one scrolls to the top.
+        openSortMenu();
+        QQuickItem* randomRow = nullptr;
+        QTRY_VERIFY(
+            (randomRow = m_app.findItem(
+                 QStringLiteral("sortMode_%1").arg(int(CardListSorterController::Random)))));
+        QVERIFY(randomRow->property("checked").toBool());
+        QQuickItem* lengthRow = m_app.findItem(
+            QStringLiteral("sortMode_%1").arg(int(CardListSorterController::ContentLength)));
+        QVERIFY(lengthRow && !lengthRow->property("checked").toBool());
+        m_app.click(lengthRow);
+        QTRY_COMPARE(surfing->sortMode(), CardListSorterController::ContentLength);
+        QTRY_COMPARE(view->property("contentY").toReal(), top);
+
+        // So does the direction.
+        view->setProperty("contentY", top + 400);
+        m_app.click(m_app.findItem(QStringLiteral("sortButton")));
+        QTRY_VERIFY(surfing->ascending());
+        QTRY_COMPARE(view->property("contentY").toReal(), top);
+
+        // A refresh in random mode too; an edit does not move the list.
+        surfing->setSortMode(CardListSorterController::Random);
+        QTest::qWait(500); // the grid places the reshuffled tiles
+        view->setProperty("contentY", top + 400);
+        saveContent(QStringLiteral("Root"), QStringLiteral("see [[Far]] again"));
+        QTRY_COMPARE(contentOf(*surfing, QStringLiteral("Root")),
+                     QStringLiteral("see [[Far]] again"));
+        QTest::qWait(50);
+        QCOMPARE(view->property("contentY").toReal(), top + 400);
+        m_app.click(m_app.findItem(QStringLiteral("refreshButton")));
+        QTRY_COMPARE(view->property("contentY").toReal(), top);
+    }
+
 private:
     KeyValueStore& store() { return ServiceRegistry::instance().find<KeyValueStore>(); }
 
