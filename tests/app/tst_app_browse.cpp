@@ -388,11 +388,15 @@ private slots:
         surfing->setSortMode(CardListSorterController::Random);
         QTest::qWait(500); // the grid places the reshuffled tiles
         view->setProperty("contentY", top + 400);
+        QSignalSpy scrolled(surfing, &CardListSorterController::scrollToTopRequested);
         saveContent(QStringLiteral("Root"), QStringLiteral("see [[Far]] again"));
         QTRY_COMPARE(contentOf(*surfing, QStringLiteral("Root")),
                      QStringLiteral("see [[Far]] again"));
         QTest::qWait(50);
-        QCOMPARE(view->property("contentY").toReal(), top + 400);
+        // Tiles coming into view are measured and the grid may shift a little,
+        // but the list stays where it was scrolled to.
+        QCOMPARE(scrolled.count(), 0);
+        QVERIFY(view->property("contentY").toReal() > top + 300);
         m_app.click(m_app.findItem(QStringLiteral("refreshButton")));
         QTRY_COMPARE(view->property("contentY").toReal(), top);
     }
