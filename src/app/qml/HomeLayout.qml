@@ -37,7 +37,7 @@ Page {
         readonly property real barHeight: 56
         readonly property real notchRadius: 34
         readonly property color barColor: Material.theme === Material.Dark ? "#2b2b2b" : "#ffffff"
-        height: barHeight + addButton.height / 2
+        implicitHeight: barHeight + addButton.height / 2
 
         Rectangle {
             objectName: "bottomBar"

@@ -36,7 +36,7 @@ Item {
         anchors.fill: parent
         cards: HomeController.cards
         topPadding: 58
-        bottomPadding: 40 + 56
+        bottomPadding: 40
         tile: Component {
             WCard {
                 displayLines: AppPreferences.displayLines

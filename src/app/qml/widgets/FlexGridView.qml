@@ -38,6 +38,7 @@ Item {
             model: root.cards
             topMargin: root.topPadding
             bottomMargin: root.bottomPadding
+            clip: true
             reuseItems: true
             ScrollBar.vertical: ScrollBar {}
             delegate: Item {
@@ -68,9 +69,11 @@ Item {
             topMargin: root.topPadding
             bottomMargin: root.bottomPadding
             boundsBehavior: Flickable.StopAtBounds
+            clip: true
             ScrollBar.vertical: ScrollBar {}
 
             function positionViewAtBeginning() { contentY = -topMargin }
+            Component.onCompleted: positionViewAtBeginning()
 
             MasonryModel {
                 id: masonry

@@ -62,6 +62,7 @@ Item {
                 visible: !wcard.selectable
                 Layout.fillWidth: true
                 text: wcard.card.title || ""
+                textFormat: Text.PlainText
                 color: Material.foreground
                 font.pixelSize: 16
                 font.weight: Font.Bold
@@ -91,13 +92,15 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 textFormat: Text.RichText
-                text: wcard.card.html || ""
+                // A list tile shows a cut of the text to its lines, laid out
+                // at this width; a selectable tile shows it all.
+                text: wcard.selectable || wcard.displayLines >= 9999
+                      ? (wcard.card.html || "")
+                      : TileContent.revision >= 0
+                        && TileContent.html(wcard.cardId, wcard.contentLines, column.width, font)
                 color: Material.foreground
                 font.pixelSize: 15
                 wrapMode: Text.Wrap
-                maximumLineCount: wcard.contentLines
-                elide: Text.ElideRight
-                clip: true
                 Accessible.ignored: true
                 onLinkActivated: link => Navigation.openLink(link)
                 HoverHandler {
