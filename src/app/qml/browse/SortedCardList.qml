@@ -53,28 +53,36 @@ Item {
         }
     }
 
+    // Titles only: three columns 4 apart both ways, 8 from the sides and the
+    // top (the grid adds 2 above and below each tile).
     Component {
         id: titleGrid
-        FlexGridView {
-            objectName: "titleCardList"
-            cards: root.sorter.cards
-            fixedColumns: 3
-            topPadding: 8
-            bottomPadding: 100
-            tile: Component {
-                Item {
-                    id: slot
-                    property var card: ({})
-                    implicitHeight: reference.implicitHeight + 4
-                    height: implicitHeight
-                    WCardReference {
-                        id: reference
-                        objectName: "titleTile"
-                        x: 6
-                        y: 2
-                        width: parent.width - 12
-                        title: slot.card.title || ""
-                        onTriggered: Navigation.toCardViewScreenByTitle(slot.card.title, "r")
+        Item {
+            function scrollToTop() { grid.scrollToTop() }
+            FlexGridView {
+                id: grid
+                objectName: "titleCardList"
+                anchors.fill: parent
+                anchors.leftMargin: 6
+                anchors.rightMargin: 6
+                cards: root.sorter.cards
+                fixedColumns: 3
+                topPadding: 6
+                bottomPadding: 100
+                tile: Component {
+                    Item {
+                        id: slot
+                        property var card: ({})
+                        implicitHeight: reference.implicitHeight
+                        height: implicitHeight
+                        WCardReference {
+                            id: reference
+                            objectName: "titleTile"
+                            x: 2
+                            width: parent.width - 4
+                            title: slot.card.title || ""
+                            onTriggered: Navigation.toCardViewScreenByTitle(slot.card.title, "r")
+                        }
                     }
                 }
             }
