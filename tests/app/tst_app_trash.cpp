@@ -299,7 +299,7 @@ private:
         m_app.click(button);
     }
     static bool menuVisible(QQuickItem* text) {
-        QObject* menu = text->findChild<QObject*>(QStringLiteral("selectableTextMenu"));
+        QObject* menu = text->findChild<QObject*>(QStringLiteral("textEditMenu"));
         return menu && menu->property("visible").toBool();
     }
     bool popupVisible() const {

@@ -476,6 +476,14 @@
         <translation>全选</translation>
     </message>
     <message>
+        <source>Cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
         <source>Clear failed</source>
         <translation>清空失败</translation>
     </message>

@@ -94,6 +94,7 @@ Dialog {
                 onClicked: dialog.goUp()
             }
             TextField {
+                TextEditMenu {}
                 id: pathField
                 objectName: "pickerPath"
                 Layout.fillWidth: true
@@ -110,7 +111,7 @@ Dialog {
             model: entries
             currentIndex: -1
             highlightMoveDuration: 0
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: WScrollBar {}
             Keys.onReturnPressed: dialog.activate(currentIndex)
             Keys.onEnterPressed: dialog.activate(currentIndex)
             Keys.onUpPressed: dialog.select(Math.max(0, currentIndex - 1))

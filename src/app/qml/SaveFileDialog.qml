@@ -40,6 +40,7 @@ Dialog {
         RowLayout {
             Layout.fillWidth: true
             TextField {
+                TextEditMenu {}
                 id: pathField
                 objectName: "savePathField"
                 Layout.fillWidth: true

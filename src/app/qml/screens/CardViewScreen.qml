@@ -127,7 +127,7 @@ Page {
         anchors.fill: parent
         contentHeight: body.implicitHeight
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: WScrollBar {}
 
         ColumnLayout {
             id: body
@@ -184,6 +184,9 @@ Page {
                     }
 
                     TextEdit {
+                        TextEditMenu {
+                            copyAction: () => controller.copySelection(document.selectionStart, document.selectionEnd)
+                        }
                         id: document
                         objectName: "cardDocument"
                         Layout.fillWidth: true

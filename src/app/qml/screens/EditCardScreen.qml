@@ -116,7 +116,7 @@ Page {
         anchors.fill: parent
         contentHeight: page.height + 8
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: WScrollBar {}
 
         // A tap beside the fields takes the focus off the tag and parent inputs.
         MouseArea {
@@ -215,6 +215,7 @@ Page {
                 }
 
                 TextArea {
+                    TextEditMenu {}
                     id: titleField
                     objectName: "titleField"
                     Layout.fillWidth: true

@@ -63,7 +63,7 @@ Page {
         model: controller.cards
         clip: true
         bottomMargin: 40
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: WScrollBar {}
         delegate: Item {
             id: slot
             required property var tile

@@ -16,7 +16,7 @@ ListView {
     model: controller.results
     implicitHeight: contentHeight + 8
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: WScrollBar {}
     onHighlightedIndexChanged: {
         if (highlightedIndex >= 0)
             positionViewAtIndex(highlightedIndex, ListView.Contain)

@@ -137,6 +137,7 @@ Item {
         }
 
         TextField {
+            TextEditMenu {}
             id: field
             objectName: "searchField"
             anchors.left: leading.right

@@ -15,7 +15,7 @@ ListView {
     model: controller.history
     implicitHeight: contentHeight + 8
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: WScrollBar {}
     Component.onCompleted: controller.reloadHistory()
 
     footer: Item {

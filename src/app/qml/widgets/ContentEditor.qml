@@ -7,6 +7,7 @@ import Lumidex
 // editor's controller and shows what the controller asks for; the editor's
 // undo history replaces the field's own.
 TextArea {
+    TextEditMenu {}
     id: area
     objectName: "contentEditor"
     required property EditedCardController controller

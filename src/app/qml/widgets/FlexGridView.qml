@@ -40,7 +40,7 @@ Item {
             bottomMargin: root.bottomPadding
             clip: true
             reuseItems: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: WScrollBar {}
             delegate: Item {
                 id: slot
                 required property var tile
@@ -70,7 +70,7 @@ Item {
             bottomMargin: root.bottomPadding
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: WScrollBar {}
 
             function positionViewAtBeginning() { contentY = -topMargin }
             Component.onCompleted: positionViewAtBeginning()

@@ -46,6 +46,7 @@ Item {
     }
 
     TextField {
+        TextEditMenu {}
         id: field
         objectName: input.objectName + "Field"
         x: input.lastLeading.width === 0 || input.fieldOnNewLine

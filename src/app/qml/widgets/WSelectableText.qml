@@ -19,31 +19,5 @@ TextEdit {
         cursorShape: field.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
     }
 
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: eventPoint => {
-            menu.x = eventPoint.position.x
-            menu.y = eventPoint.position.y
-            menu.open()
-        }
-    }
-
-    Menu {
-        id: menu
-        objectName: "selectableTextMenu"
-        MenuItem {
-            objectName: "copySelection"
-            text: qsTr("Copy")
-            enabled: field.selectedText.length > 0
-            onTriggered: field.copy()
-        }
-        MenuItem {
-            objectName: "selectAllText"
-            text: qsTr("Select all")
-            onTriggered: {
-                field.forceActiveFocus()
-                field.selectAll()
-            }
-        }
-    }
+    TextEditMenu {}
 }
