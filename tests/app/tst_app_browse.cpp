@@ -107,8 +107,12 @@ private slots:
                     QStringLiteral("edited, and now short"));
         QCOMPARE(surfing->cardTitles(), before);
 
+        // A card added while another tab is shown is there when Surfing is shown again.
+        m_app.findItem(QStringLiteral("layout"))->setProperty("currentIndex", 0);
         const auto added = m_app.createCards({{"Newcomer", "late"}});
         m_ids.insert(QStringLiteral("Newcomer"), added.first().id());
+        QVERIFY(m_app.waitForCardCount(8));
+        QCOMPARE(openSurfing(), surfing);
         QTRY_COMPARE(surfing->count(), 8);
         QCOMPARE(surfing->cardTitles(),
                  titlesOf(stableShuffle(GlobalState::metaCards().cards(), 0)));
@@ -121,7 +125,7 @@ private slots:
         QVERIFY(surfing);
         const QStringList before = surfing->cardTitles();
         QSignalSpy scrolled(surfing, &CardListSorterController::scrollToTopRequested);
-        m_app.click(m_app.findItem(QStringLiteral("refreshButton")));
+        click(m_app.findItem(QStringLiteral("refreshButton")));
         QTRY_COMPARE(surfing->shuffleSeed(), 1);
         QCOMPARE(scrolled.count(), 1);
         QVERIFY(surfing->cardTitles() != before);
@@ -152,7 +156,7 @@ private slots:
         QVERIFY(icon);
         const QColor normal = icon->property("color").value<QColor>();
 
-        m_app.click(sortButton);
+        click(sortButton);
         QTRY_VERIFY(surfing->ascending());
         QCOMPARE(surfing->cardTitles().last(), QStringLiteral("Lonely"));
         QCOMPARE(surfing->cardTitles().first(), QStringLiteral("Far")); // the oldest
@@ -232,7 +236,7 @@ private slots:
         openSortMenu();
         QQuickItem* toggle = nullptr;
         QTRY_VERIFY((toggle = m_app.findItem(QStringLiteral("includeReferencesSwitch"))));
-        m_app.click(toggle);
+        click(toggle);
         QTRY_VERIFY(children->includeReferences());
         // References and backlinks of the listed cards come after all descendants.
         QTRY_COMPARE(children->count(), 6);
@@ -267,7 +271,7 @@ private slots:
             QStringLiteral("sortMode_%1").arg(int(CardListSorterController::UpdatedAt))));
         QVERIFY(!m_app.findItem(
             QStringLiteral("sortMode_%1").arg(int(CardListSorterController::Random))));
-        m_app.click(m_app.findItem(
+        click(m_app.findItem(
             QStringLiteral("sortMode_%1").arg(int(CardListSorterController::ChildCount))));
         QTRY_COMPARE(children->sortMode(), CardListSorterController::ChildCount);
         QCOMPARE(children->cardTitles().first(), QStringLiteral("Root"));
@@ -293,7 +297,7 @@ private slots:
         QQuickItem* tile = nullptr;
         QTRY_VERIFY((tile = m_app.findItem(QStringLiteral("titleTile"))));
         const QString title = tile->property("title").toString();
-        m_app.click(tile);
+        click(tile);
         QVERIFY(m_app.waitForScreen(QStringLiteral("cardViewScreen")));
         QObject* view = m_app.currentScreen()->property("controller").value<QObject*>();
         QCOMPARE(view->property("title").toString(), title);
@@ -308,7 +312,7 @@ private slots:
         QQuickItem* onlyTitle = nullptr;
         QTRY_VERIFY((onlyTitle = m_app.findItem(QStringLiteral("onlyTitleSwitch"))));
         QVERIFY(onlyTitle->property("checked").toBool());
-        m_app.click(onlyTitle);
+        click(onlyTitle);
         QTRY_VERIFY(surfing->showCardDetail());
         QCOMPARE(store().readBool(QStringLiteral("detail_card_mode")), std::optional<bool>(true));
         QTest::keyClick(m_app.window(), Qt::Key_Escape);
@@ -336,7 +340,7 @@ private slots:
         backHome();
 
         QVERIFY(openSurfing());
-        m_app.click(firstSurfingTile());
+        click(firstSurfingTile());
         QVERIFY(m_app.waitForScreen(QStringLiteral("cardViewScreen")));
         QObject* view = m_app.currentScreen()->property("controller").value<QObject*>();
         QCOMPARE(view->property("title").toString(), QStringLiteral("Root"));
@@ -374,13 +378,13 @@ private slots:
         QQuickItem* lengthRow = m_app.findItem(
             QStringLiteral("sortMode_%1").arg(int(CardListSorterController::ContentLength)));
         QVERIFY(lengthRow && !lengthRow->property("checked").toBool());
-        m_app.click(lengthRow);
+        click(lengthRow);
         QTRY_COMPARE(surfing->sortMode(), CardListSorterController::ContentLength);
         QTRY_COMPARE(view->property("contentY").toReal(), top);
 
         // So does the direction.
         view->setProperty("contentY", top + 400);
-        m_app.click(m_app.findItem(QStringLiteral("sortButton")));
+        click(m_app.findItem(QStringLiteral("sortButton")));
         QTRY_VERIFY(surfing->ascending());
         QTRY_COMPARE(view->property("contentY").toReal(), top);
 
@@ -397,11 +401,21 @@ private slots:
         // but the list stays where it was scrolled to.
         QCOMPARE(scrolled.count(), 0);
         QVERIFY(view->property("contentY").toReal() > top + 300);
-        m_app.click(m_app.findItem(QStringLiteral("refreshButton")));
+        click(m_app.findItem(QStringLiteral("refreshButton")));
         QTRY_COMPARE(view->property("contentY").toReal(), top);
     }
 
 private:
+    // The pointer moves there first, as a real one does: a press with no move
+    // before it can miss a button whose tab was just shown again.
+    void click(QQuickItem* item) {
+        QVERIFY(item);
+        const QPointF local(item->width() / 2, qMin(item->height() / 2, 20.0));
+        QTest::mouseMove(m_app.window(), item->mapToScene(local).toPoint());
+        QTest::qWait(20);
+        m_app.click(item, local);
+    }
+
     KeyValueStore& store() { return ServiceRegistry::instance().find<KeyValueStore>(); }
 
     // The Surfing tab of the home screen, made current.
@@ -451,7 +465,7 @@ private:
     }
 
     void openSortMenu() {
-        m_app.click(m_app.findItems(QStringLiteral("sortMenuButton")).last());
+        click(m_app.findItems(QStringLiteral("sortMenuButton")).last());
         QTRY_VERIFY(sortMenuOpen());
     }
 
@@ -459,7 +473,7 @@ private:
         openSortMenu();
         QQuickItem* item = nullptr;
         QTRY_VERIFY((item = m_app.findItem(QStringLiteral("sortMode_%1").arg(int(mode)))));
-        m_app.click(item);
+        click(item);
         QTRY_VERIFY(!sortMenuOpen());
     }
 

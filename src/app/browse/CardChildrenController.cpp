@@ -37,9 +37,7 @@ void CardChildrenController::follow() {
         preferences::persistInBackground(store());
         resort();
     });
-    // Edits elsewhere keep the scroll position: no request to scroll.
-    connect(&GlobalState::instance(), &GlobalState::metaCardsChanged, this,
-            &CardChildrenController::resort);
+    followSharedList();
 }
 
 QList<MetaCard> CardChildrenController::loadMetaCardsOfChildren() const {

@@ -3,6 +3,7 @@
 #include "app/cards/CardContentHtml.h"
 #include "app/home/HomeController.h"
 #include "app/preferences/Preferences.h"
+#include "app/shell/GlobalState.h"
 #include "core/storage/KeyValueStore.h"
 #include "core/util/ServiceRegistry.h"
 
@@ -64,6 +65,29 @@ void CardListSorterController::setAscending(bool ascending) {
     emit ascendingChanged();
     resort();
     emit scrollToTopRequested();
+}
+
+void CardListSorterController::setActive(bool active) {
+    if (active == m_active)
+        return;
+    m_active = active;
+    emit activeChanged();
+    if (m_active && m_stale) {
+        m_stale = false;
+        resort();
+    }
+}
+
+void CardListSorterController::followSharedList() {
+    connect(&GlobalState::instance(), &GlobalState::metaCardsChanged, this, [this] {
+        // Every save changes the shared list; hidden lists of 100,000 cards
+        // would otherwise re-sort on each one.
+        if (!m_active) {
+            m_stale = true;
+            return;
+        }
+        resort();
+    });
 }
 
 QStringList CardListSorterController::cardTitles() const {

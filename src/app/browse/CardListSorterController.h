@@ -32,6 +32,9 @@ class CardListSorterController : public QObject {
     Q_PROPERTY(bool ascending READ ascending WRITE setAscending NOTIFY ascendingChanged)
     Q_PROPERTY(lumidex::MetaCardListModel* cards READ cards CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // False while the list is hidden (another tab, a screen above it): changes
+    // of the shared list then wait until it is shown again.
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 public:
     enum SortMode {
         Random = int(CardSortMode::random),
@@ -62,6 +65,9 @@ public:
     void setAscending(bool ascending);
     Q_INVOKABLE void toggleAscending() { setAscending(!m_ascending); }
 
+    bool active() const { return m_active; }
+    void setActive(bool active);
+
     MetaCardListModel* cards() { return &m_model; }
     int count() const { return m_model.count(); }
     // The cards shown, in their order.
@@ -74,6 +80,7 @@ signals:
     void sortModeChanged();
     void ascendingChanged();
     void countChanged();
+    void activeChanged();
     void scrollToTopRequested();
 
 protected:
@@ -81,8 +88,12 @@ protected:
     // The cards by the current mode and direction (a copy; random leaves them).
     QList<MetaCard> sorted(QList<MetaCard> cards) const;
     void setMetaCards(QList<MetaCard> cards);
-    // Rebuilds the list after the mode or the direction changed.
+    // Rebuilds the list after the mode or the direction changed, and after
+    // the shared list changed once `followSharedList` was called.
     virtual void resort();
+    // Rebuilds the list on each change of the shared list of all cards, at
+    // once while active, else when it becomes active. Keeps the scroll position.
+    void followSharedList();
 
 private:
     KeyValueStore& m_store;
@@ -91,6 +102,8 @@ private:
     bool m_includeReferences = false;
     SortMode m_sortMode = Random;
     bool m_ascending = false;
+    bool m_active = true;
+    bool m_stale = false;
 };
 
 } // namespace lumidex

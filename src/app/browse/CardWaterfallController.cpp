@@ -41,8 +41,7 @@ void CardWaterfallController::follow() {
     refreshCards(false);
     // In random mode the same seed keeps the order through edits; the scroll
     // position stays.
-    connect(&GlobalState::instance(), &GlobalState::metaCardsChanged, this,
-            &CardWaterfallController::resort);
+    followSharedList();
 }
 
 void CardWaterfallController::refreshCards(bool reshuffle) {

@@ -16,6 +16,7 @@ Page {
     CardChildrenController {
         id: controller
         arguments: screen.arguments
+        active: screen.visible
     }
 
     header: WAppBar {

@@ -11,7 +11,10 @@ Page {
     objectName: "cardWaterfallScreen"
     readonly property alias controller: controller
 
-    CardWaterfallController { id: controller }
+    CardWaterfallController {
+        id: controller
+        active: screen.visible
+    }
 
     header: WAppBar {
         titleSpacing: 16
