@@ -283,12 +283,22 @@ private slots:
         QTRY_COMPARE(children->count(), 5);
         QCOMPARE(children->cardTitles().last(), QStringLiteral("Great"));
         QCOMPARE(titleText(QStringLiteral("childrenTitle")), QStringLiteral("Children(5)"));
+
+        // A change made while a screen lies above the view shows when it is back on top.
+        Navigation::instance().toCardViewScreenById(m_ids.value("Root"));
+        QVERIFY(m_app.waitForScreen(QStringLiteral("cardViewScreen")));
+        m_app.createCards({{"Deepest", "deeper still", {}, {"Great"}}});
+        Navigation::instance().back();
+        QVERIFY(m_app.waitForScreen(QStringLiteral("cardChildrenScreen")));
+        QTRY_COMPARE(children->count(), 6);
+        QCOMPARE(children->cardTitles().last(), QStringLiteral("Deepest"));
+        QTRY_COMPARE(titleText(QStringLiteral("childrenTitle")), QStringLiteral("Children(6)"));
         backHome();
         // Every opening starts in descendant order.
         children = openChildren(QStringLiteral("Root"));
         QVERIFY(children);
         QCOMPARE(children->sortMode(), CardListSorterController::Random);
-        QCOMPARE(children->cardTitles().last(), QStringLiteral("Great"));
+        QCOMPARE(children->cardTitles().last(), QStringLiteral("Deepest"));
         backHome();
     }
 
