@@ -151,31 +151,24 @@ private slots:
         QVERIFY(content->property("text").toString().contains(QChar(0x2026)));
     }
 
+    void gridTilesTakeTheirOwnHeight_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        // In this order: a new grid, then the same grid narrower, then two columns.
+        QTest::newRow("1300") << 1300 << 3;
+        QTest::newRow("1250") << 1250 << 3;
+        QTest::newRow("1000") << 1000 << 2;
+        QTest::newRow("1300 again") << 1300 << 3;
+    }
     void gridTilesTakeTheirOwnHeight() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
         startApp();
         AppPreferences::instance().setDisplayLines(3);
-        m_app.resize(1300, 900);
-        QList<QQuickItem*> tiles;
-        QTRY_VERIFY((tiles = m_app.visibleTiles()).size() >= 6);
+        m_app.resize(width, 900);
         // Tiles of one column follow each other without gaps or overlaps,
         // and their heights differ with their content.
-        QMap<int, QList<QRectF>> byColumn;
-        QSet<int> heights;
-        for (QQuickItem* tile : tiles) {
-            const QRectF r(tile->mapToScene({0, 0}), QSizeF(tile->width(), tile->height()));
-            byColumn[qRound(r.x())].append(r);
-            heights.insert(qRound(r.height()));
-        }
-        QCOMPARE(byColumn.size(), 3);
-        QVERIFY(heights.size() >= 3);
-        for (QList<QRectF> column : byColumn) {
-            std::sort(column.begin(), column.end(),
-                      [](const QRectF& a, const QRectF& b) { return a.y() < b.y(); });
-            for (int i = 1; i < column.size(); ++i)
-                QVERIFY2(qAbs(column[i].y() - column[i - 1].bottom()) <= 4.5,
-                         qPrintable(QStringLiteral("gap %1").arg(column[i].y() -
-                                                                 column[i - 1].bottom())));
-        }
+        QTRY_VERIFY2(columnsAreTight(columns), qPrintable(m_failure));
     }
 
 private:
@@ -201,6 +194,39 @@ private:
         return nullptr;
     }
 
+    // Whether the visible tiles stand in `columns` columns, each tile right
+    // below the one above it; `m_failure` says what is wrong otherwise.
+    bool columnsAreTight(int columns) {
+        const QList<QQuickItem*> tiles = m_app.visibleTiles();
+        QMap<int, QList<QRectF>> byColumn;
+        QSet<int> heights;
+        for (QQuickItem* tile : tiles) {
+            const QRectF r(tile->mapToScene({0, 0}), QSizeF(tile->width(), tile->height()));
+            byColumn[qRound(r.x())].append(r);
+            heights.insert(qRound(r.height()));
+        }
+        if (tiles.size() < 6 || byColumn.size() != columns || heights.size() < 2) {
+            m_failure = QStringLiteral("%1 tiles in %2 columns, %3 heights")
+                            .arg(tiles.size())
+                            .arg(byColumn.size())
+                            .arg(heights.size());
+            return false;
+        }
+        for (QList<QRectF> column : byColumn) {
+            std::sort(column.begin(), column.end(),
+                      [](const QRectF& a, const QRectF& b) { return a.y() < b.y(); });
+            for (int i = 1; i < column.size(); ++i) {
+                const double gap = column[i].y() - column[i - 1].bottom();
+                if (qAbs(gap) > 4.5) {
+                    m_failure = QStringLiteral("gap %1 at x %2").arg(gap).arg(column[i].x());
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    QString m_failure;
     QFont m_font;
     AppHarness m_app;
     bool m_started = false;

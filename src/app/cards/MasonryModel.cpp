@@ -26,9 +26,8 @@ void MasonryModel::setSource(MetaCardListModel* source) {
         connect(source, &QAbstractItemModel::modelReset, this, &MasonryModel::scheduleRebuild);
         connect(source, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& from, const QModelIndex& to) {
-                    // A changed card is measured again; its tile rebinds.
-                    for (int row = from.row(); row <= to.row(); ++row)
-                        m_measured.remove(m_source->idAt(row));
+                    // A changed card's tile rebinds and reports its height
+                    // if that changed; tiles not built are measured when built.
                     for (int i = 0; i < m_shown.size(); ++i) {
                         const int row = m_source->rowOf(m_shown[i].id);
                         if (row >= from.row() && row <= to.row())
@@ -47,17 +46,16 @@ void MasonryModel::setColumns(int columns) {
         return;
     m_columns = columns;
     emit columnsChanged();
-    relayout();
+    relayout(false);
 }
 
 void MasonryModel::setColumnWidth(qreal width) {
     if (qFuzzyCompare(width, m_columnWidth))
         return;
     m_columnWidth = width;
-    // Heights at another width are estimates again.
-    m_measured.clear();
     emit columnWidthChanged();
     rebuild();
+    emit remeasureRequested();
 }
 
 void MasonryModel::setViewportTop(qreal top) {
@@ -65,7 +63,7 @@ void MasonryModel::setViewportTop(qreal top) {
         return;
     m_viewportTop = top;
     emit viewportChanged();
-    updateShown(false);
+    updateShown();
 }
 
 void MasonryModel::setViewportHeight(qreal height) {
@@ -73,10 +71,12 @@ void MasonryModel::setViewportHeight(qreal height) {
         return;
     m_viewportHeight = height;
     emit viewportChanged();
-    updateShown(false);
+    updateShown();
 }
 
 double MasonryModel::estimate(const QString& id) const {
+    if (m_estimatedHeight > 0)
+        return m_estimatedHeight;
     const MetaCard* card = m_source ? m_source->cards().findById(id) : nullptr;
     if (!card)
         return 120;
@@ -93,20 +93,28 @@ double MasonryModel::estimate(const QString& id) const {
     return height;
 }
 
-void MasonryModel::setMeasuredHeight(const QString& cardId, qreal height) {
+void MasonryModel::setMeasuredHeight(const QString& cardId, qreal height, qreal width) {
     const auto item = m_itemOf.constFind(cardId);
-    if (item == m_itemOf.cend() || height <= 0)
+    if (item == m_itemOf.cend() || height <= 0 || std::abs(width - m_columnWidth) >= 0.5)
         return;
-    m_measured.insert(cardId, height);
+    m_measured.insert(cardId, {height, width});
     if (qFuzzyCompare(m_heights[*item], height))
         return;
     m_heights[*item] = height;
-    relayout();
+    relayout(true);
 }
 
 qreal MasonryModel::yOf(const QString& cardId) const {
     const auto item = m_itemOf.constFind(cardId);
-    return item == m_itemOf.cend() ? -1 : m_placement.slot(*item).y;
+    return item == m_itemOf.cend() || *item >= m_placement.size() ? -1
+                                                                  : m_placement.slot(*item).y;
+}
+
+int MasonryModel::columnOf(const QString& cardId) const {
+    const auto item = m_itemOf.constFind(cardId);
+    return item == m_itemOf.cend() || *item >= m_placement.size()
+               ? 0
+               : m_placement.slot(*item).column;
 }
 
 void MasonryModel::scheduleRebuild() {
@@ -133,16 +141,19 @@ void MasonryModel::rebuild() {
         m_itemOf.insert(id, row);
         m_ids.append(id);
         const auto measured = m_measured.constFind(id);
-        m_heights.append(measured != m_measured.cend() ? *measured : estimate(id));
+        const bool fits = measured != m_measured.cend() &&
+                          std::abs(measured->width - m_columnWidth) < 0.5;
+        m_heights.append(fits ? measured->height : estimate(id));
     }
-    relayout();
+    relayout(false);
 }
 
-void MasonryModel::relayout() {
-    // What the user looks at: the first shown tile that starts in view.
+void MasonryModel::relayout(bool keepAnchor) {
+    // What the user looks at: the first shown tile that starts in view. Only
+    // a tile measured anew moves it; a new list or column count starts over.
     QString anchor;
     double anchorY = 0;
-    if (m_viewportTop > 0) {
+    if (keepAnchor && m_viewportTop > 0) {
         for (const Shown& shown : m_shown) {
             const double y = m_placement.slot(shown.item).y;
             if (y >= m_viewportTop && (anchor.isEmpty() || y < anchorY)) {
@@ -153,6 +164,8 @@ void MasonryModel::relayout() {
     }
     const double before = m_placement.contentHeight();
     m_placement.place(m_heights, m_columns);
+    ++m_revision;
+    emit placed();
     if (!qFuzzyCompare(before + 1, m_placement.contentHeight() + 1))
         emit contentHeightChanged();
     if (!anchor.isEmpty()) {
@@ -162,10 +175,10 @@ void MasonryModel::relayout() {
             emit anchorShifted(delta);
         }
     }
-    updateShown(true);
+    updateShown();
 }
 
-void MasonryModel::updateShown(bool placesChanged) {
+void MasonryModel::updateShown() {
     const double margin = m_viewportHeight * cacheScreens;
     const QList<int> items =
         m_placement.itemsBetween(m_viewportTop - margin, m_viewportTop + m_viewportHeight + margin);
@@ -183,8 +196,6 @@ void MasonryModel::updateShown(bool placesChanged) {
             continue;
         }
         m_shown[i].item = *it;
-        if (placesChanged)
-            emit dataChanged(index(i), index(i), {ColumnRole, TileYRole});
         wanted.erase(it);
     }
     if (wanted.isEmpty())
@@ -218,14 +229,12 @@ QVariant MasonryModel::data(const QModelIndex& index, int role) const {
                                                                : m_source->rowOf(shown.id);
         return m_source->tileAt(row);
     }
-    case ColumnRole: return m_placement.slot(shown.item).column;
-    case TileYRole: return m_placement.slot(shown.item).y;
     default: return {};
     }
 }
 
 QHash<int, QByteArray> MasonryModel::roleNames() const {
-    return {{CardIdRole, "cardId"}, {TileRole, "tile"}, {ColumnRole, "column"}, {TileYRole, "tileY"}};
+    return {{CardIdRole, "cardId"}, {TileRole, "tile"}};
 }
 
 }  // namespace lumidex

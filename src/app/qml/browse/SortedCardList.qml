@@ -67,6 +67,7 @@ Item {
                 anchors.rightMargin: 6
                 cards: root.sorter.cards
                 fixedColumns: 3
+                estimatedTileHeight: 56
                 topPadding: 6
                 bottomPadding: 100
                 tile: Component {

@@ -16,6 +16,8 @@ Item {
     property real bottomPadding: 40
     // Set to lay out this many columns whatever the width (titles-only grids).
     property int fixedColumns: 0
+    // The height of every tile when they are all alike (0: estimated per card).
+    property real estimatedTileHeight: 0
     readonly property int columns: fixedColumns > 0 ? fixedColumns
                                                     : GlobalState.columnsForWidth(width)
     readonly property Item view: loader.item
@@ -81,6 +83,7 @@ Item {
                 columns: root.columns
                 columnWidth: grid.columnWidth
                 displayLines: AppPreferences.displayLines + (AppPreferences.largeScreen ? 2 : 0)
+                estimatedHeight: root.estimatedTileHeight
                 viewportTop: grid.contentY
                 viewportHeight: grid.height
                 onAnchorShifted: delta => grid.contentY += delta
@@ -92,20 +95,27 @@ Item {
                     id: slot
                     required property string cardId
                     required property var tile
-                    required property int column
-                    required property real tileY
-                    x: column * grid.columnWidth
-                    y: tileY
+                    // Places change for tiles that stay: read them at each placement.
+                    x: masonry.revision >= 0 ? masonry.columnOf(cardId) * grid.columnWidth : 0
+                    y: masonry.revision >= 0 ? masonry.yOf(cardId) : 0
                     width: grid.columnWidth
                     height: tileLoader.height + 4
-                    onHeightChanged: if (tileLoader.status === Loader.Ready)
-                                         masonry.setMeasuredHeight(cardId, height)
+                    function report() {
+                        if (tileLoader.status === Loader.Ready)
+                            masonry.setMeasuredHeight(cardId, height, width)
+                    }
+                    onHeightChanged: report()
+                    onWidthChanged: report()
+                    Connections {
+                        target: masonry
+                        function onRemeasureRequested() { slot.report() }
+                    }
                     TileLoader {
                         id: tileLoader
                         y: 2
                         width: parent.width
                         card: slot.tile
-                        onLoaded: masonry.setMeasuredHeight(slot.cardId, slot.height)
+                        onLoaded: slot.report()
                     }
                 }
             }
