@@ -120,12 +120,12 @@ int main(int argc, char** argv) {
     };
     settle();
     QQuickItem* root = window->contentItem();
-    const auto listIn = [&](const QString& page) -> QQuickItem* {
+    const auto listIn = [&](const QString& page, const QString& list) -> QQuickItem* {
         QQuickItem* pageItem = findItem(root, page);
-        QQuickItem* grid = pageItem ? findItem(pageItem, QStringLiteral("flexGridView")) : nullptr;
+        QQuickItem* grid = pageItem ? findItem(pageItem, list) : nullptr;
         return grid ? grid->property("view").value<QQuickItem*>() : nullptr;
     };
-    if (QQuickItem* home = listIn(QStringLiteral("homePage"))) {
+    if (QQuickItem* home = listIn(QStringLiteral("homePage"), QStringLiteral("flexGridView"))) {
         scrollAndMeasure(window, home, "home_scroll", 600, 40);
         // A jump far down the list, as dragging the scroll bar does.
         home->setProperty("contentY", home->property("contentHeight").toDouble() / 2);
@@ -134,8 +134,16 @@ int main(int argc, char** argv) {
     if (QQuickItem* layout = findItem(root, QStringLiteral("layout"))) {
         layout->setProperty("currentIndex", 1);
         settle();
-        if (QQuickItem* surfing = listIn(QStringLiteral("cardWaterfallScreen")))
-            scrollAndMeasure(window, surfing, "surfing_scroll", 600, 40);
+        const QString surfing = QStringLiteral("cardWaterfallScreen");
+        QObject* controller = findItem(root, surfing)->property("controller").value<QObject*>();
+        controller->setProperty("showCardDetail", false);
+        settle();
+        if (QQuickItem* titles = listIn(surfing, QStringLiteral("titleCardList")))
+            scrollAndMeasure(window, titles, "surfing_titles_scroll", 600, 40);
+        controller->setProperty("showCardDetail", true);
+        settle();
+        if (QQuickItem* tiles = listIn(surfing, QStringLiteral("detailCardList")))
+            scrollAndMeasure(window, tiles, "surfing_tiles_scroll", 600, 40);
     }
     return 0;
 }

@@ -101,7 +101,15 @@ void MasonryModel::setMeasuredHeight(const QString& cardId, qreal height, qreal 
     if (qFuzzyCompare(m_heights[*item], height))
         return;
     m_heights[*item] = height;
-    relayout(true);
+    // Tiles report while the view builds them, often many in one go: place
+    // once afterwards, never from inside the model's own row changes.
+    if (m_relayoutScheduled)
+        return;
+    m_relayoutScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_relayoutScheduled = false;
+        relayout(true);
+    });
 }
 
 qreal MasonryModel::yOf(const QString& cardId) const {

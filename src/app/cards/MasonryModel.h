@@ -105,6 +105,7 @@ private:
     MasonryPlacement m_placement;
     QList<Shown> m_shown;
     bool m_rebuildScheduled = false;
+    bool m_relayoutScheduled = false;
     int m_revision = 0;
 };
 
