@@ -118,7 +118,47 @@ private slots:
         QVERIFY(m_app.waitForScreen(QStringLiteral("layout")));
     }
 
+    void tileActionsOpenTheirScreens_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("children") << "childrenAction" << "/card_children";
+        QTest::newRow("add child") << "addChildAction" << "/edit_card";
+        QTest::newRow("tag chip") << "cardTag" << "/cards_of_tag";
+    }
+    void tileActionsOpenTheirScreens() {
+        QFETCH(QString, action);
+        QFETCH(QString, route);
+        m_app.resize(600);
+        if (!tileTitled("Tagged card")) {
+            m_app.createCards({{"Tagged card", "text", {"chiptag"}}});
+            QVERIFY(m_app.waitForCardCount(5));
+        }
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY((tile = tileTitled("Tagged card")));
+        QQuickItem* button = itemNamed(tile, action);
+        QVERIFY(button && button->isVisible());
+        m_app.click(button);
+        QTRY_COMPARE(Navigation::instance().currentRoute(), route);
+        const QVariant argument = Navigation::instance().argumentsAt(1);
+        if (route == QLatin1String("/cards_of_tag"))
+            QCOMPARE(argument.toString(), QStringLiteral("chiptag"));
+        if (route == QLatin1String("/card_children"))
+            QCOMPARE(argument.value<MetaCard>().title(), QStringLiteral("Tagged card"));
+        Navigation::instance().backToHome();
+        QVERIFY(m_app.waitForScreen(QStringLiteral("layout")));
+    }
+
 private:
+    // Delegates of repeaters are found through the visual tree.
+    static QQuickItem* itemNamed(QQuickItem* root, const QString& name) {
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem* child : root->childItems()) {
+            if (QQuickItem* found = itemNamed(child, name))
+                return found;
+        }
+        return nullptr;
+    }
     QStringList titles() const {
         QStringList result;
         for (QQuickItem* tile : m_app.visibleTiles())

@@ -42,9 +42,11 @@ Item {
                 displayLines: AppPreferences.displayLines
                 hasLinkAction: true
                 hasEditAction: true
+                hasChildrenAction: true
                 onPressedView: Navigation.toCardViewScreenById(card.id, "")
                 onPressedLink: Navigation.toEditCardScreenFor("", card.id, false, page.jumpToTopIfSaved)
                 onPressedEdit: Navigation.toEditCardScreenFor(card.id, "", false, page.jumpToTopIfSaved)
+                onPressedChildren: Navigation.toCardChildrenScreen(card.id)
             }
         }
 

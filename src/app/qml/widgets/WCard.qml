@@ -146,9 +146,15 @@ Item {
                 spacing: 0
                 Item { implicitWidth: 2 }
                 WCardAction {
+                    objectName: "addChildAction"
                     visible: wcard.hasLinkAction
-                    glyph: Icons.share
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Add child card")
                     onTriggered: wcard.pressedLink()
+                    AddChildIcon {
+                        anchors.centerIn: parent
+                        glyphSize: 20
+                    }
                 }
                 WCardAction {
                     visible: wcard.hasEditAction
@@ -156,9 +162,12 @@ Item {
                     onTriggered: wcard.pressedEdit()
                 }
                 WCardAction {
+                    objectName: "childrenAction"
                     visible: wcard.hasChildrenAction
                     glyph: Icons.share
                     rotation: 90
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Children")
                     onTriggered: wcard.pressedChildren()
                 }
                 Row { children: wcard.belowActions }
