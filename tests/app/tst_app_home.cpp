@@ -148,7 +148,39 @@ private slots:
         QVERIFY(m_app.waitForScreen(QStringLiteral("layout")));
     }
 
+    void markupInTitlesAndTagsIsShownAsText() {
+        m_app.resize(600);
+        const QString title = QStringLiteral("<b>bold</b><img src=\"http://127.0.0.1:9/x.png\">");
+        m_app.createCards({{title, "child text", {"<i>tag</i>"}},
+                           {"Child of markup", "", {}, {title}}});
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY((tile = tileTitled(title)));
+        QQuickItem* child = nullptr;
+        QTRY_VERIFY((child = tileTitled("Child of markup")));
+        // Every piece that shows a title or a tag draws it as plain text: the
+        // width of the literal text, not of rendered markup.
+        const QList<QQuickItem*> texts{itemNamed(tile, "tileTitle"),
+                                       textIn(itemNamed(tile, "cardTag")),
+                                       textIn(itemNamed(child, "cardLink"))};
+        for (QQuickItem* text : texts) {
+            QVERIFY(text);
+            QCOMPARE(text->property("textFormat").toInt(), 0); // Text.PlainText
+        }
+        QCOMPARE(texts[1]->property("text").toString(), QStringLiteral("<i>tag</i>"));
+    }
+
 private:
+    static QQuickItem* textIn(QQuickItem* root) {
+        if (!root)
+            return nullptr;
+        if (root->metaObject()->indexOfProperty("textFormat") >= 0)
+            return root;
+        for (QQuickItem* child : root->childItems()) {
+            if (QQuickItem* found = textIn(child))
+                return found;
+        }
+        return nullptr;
+    }
     // Delegates of repeaters are found through the visual tree.
     static QQuickItem* itemNamed(QQuickItem* root, const QString& name) {
         if (root->objectName() == name)

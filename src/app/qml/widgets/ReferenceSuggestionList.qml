@@ -66,6 +66,14 @@ Pane {
             focusPolicy: Qt.NoFocus
             text: modelData
             font.pixelSize: 15
+            // Titles and tags are shown as typed, never as markup.
+            contentItem: Label {
+                text: parent.text
+                font: parent.font
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
             onClicked: list.chosen(index)
         }
     }

@@ -114,6 +114,14 @@ Item {
                     focusPolicy: Qt.NoFocus
                     text: modelData
                     font.pixelSize: 14
+                    // Titles and tags are shown as typed, never as markup.
+                    contentItem: Label {
+                        text: parent.text
+                        font: parent.font
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                    }
                     onClicked: input.suggestionChosen(index, modelData)
                 }
             }
