@@ -1,5 +1,6 @@
 #include "support/CardFixture.h"
 
+#include "core/repositories/MetaCardRepository.h"
 #include "core/search/HitSegments.h"
 #include "core/search/Search.h"
 #include "core/search/SearchHistory.h"
@@ -21,6 +22,10 @@ MetaCard memoryCard(const QString& title, const QString& content, int minute) {
     return MetaCard(MetaCard::Init{.title = title,
                                    .content = content,
                                    .updatedAt = QDateTime(QDate(2024, 1, 1), QTime(10, minute))});
+}
+
+MetaCardList allCards(CardFixture& f) {
+    return f.t.run([](DbSession& s) { return MetaCardRepository::listAllMetaCards(s); });
 }
 
 }  // namespace
@@ -54,10 +59,11 @@ private slots:
         const MetaCard newTitle = f.card(QStringLiteral("rusty"));
         f.card(QStringLiteral("unrelated"));
 
-        const QList<MetaCard> cards =
-            await(searchCards(f.db(), QStringLiteral("  Rust"), MetaCardList()));
-        QCOMPARE(titlesOf(cards), (QStringList{QStringLiteral("rusty"), QStringLiteral("Rust notes"),
-                                               QStringLiteral("misc"), QStringLiteral("other")}));
+        const QStringList expected{QStringLiteral("rusty"), QStringLiteral("Rust notes"),
+                                   QStringLiteral("misc"), QStringLiteral("other")};
+        for (const MetaCardList& list : {MetaCardList(), allCards(f)})
+            QCOMPARE(titlesOf(await(searchCards(f.db(), QStringLiteral("  Rust"), list))),
+                     expected);
     }
 
     // One word is matched like several: literal text, every case folded, not
@@ -93,6 +99,8 @@ private slots:
         f.card(QStringLiteral("Über alles"));
         f.card(QStringLiteral("party 🎉"), QStringLiteral("kilo"));
         QCOMPARE(titlesOf(await(searchCards(f.db(), query, MetaCardList()))), found);
+        // Over the shared list the same cards are found in the same order.
+        QCOMPARE(titlesOf(await(searchCards(f.db(), query, allCards(f)))), found);
         // The whole search runs the same way for a single word.
         QStringList titles;
         for (const SearchItem& item : await(search(f.db(), query, MetaCardList())))

@@ -102,19 +102,25 @@ std::optional<QString> likePrefilter(const QString& word) {
     return pattern + QLatin1Char('%');
 }
 
+// The statement that finds the rows holding the word; `columns` are read.
+Statement prepareHoldingWord(DbSession& s, const QString& word, const QString& columns) {
+    ensureHasWordFunction(s.connection());
+    const std::optional<QString> like = likePrefilter(word);
+    Statement statement = s.connection().prepare(
+        QStringLiteral("select %2 from meta_card_rows where (title like ?2 escape '\\' and "
+                       "%1(title, ?1)) or (content like ?2 escape '\\' and %1(content, ?1)) "
+                       "order by updated_at desc")
+            .arg(QLatin1String(kHasWord), columns));
+    statement.bind(1, word);
+    statement.bind(2, like.value_or(QStringLiteral("%")));
+    return statement;
+}
+
 QList<MetaCard> listCardsHoldingWord(DbSession& s, const QString& word) {
     QList<MetaCard> cards;
     if (word.isEmpty())
         return cards;
-    ensureHasWordFunction(s.connection());
-    const std::optional<QString> like = likePrefilter(word);
-    Statement statement = s.connection().prepare(
-        QStringLiteral("select * from meta_card_rows where (title like ?2 escape '\\' and "
-                       "%1(title, ?1)) or (content like ?2 escape '\\' and %1(content, ?1)) "
-                       "order by updated_at desc")
-            .arg(QLatin1String(kHasWord)));
-    statement.bind(1, word);
-    statement.bind(2, like.value_or(QStringLiteral("%")));
+    Statement statement = prepareHoldingWord(s, word, QStringLiteral("*"));
     while (statement.step())
         cards.append(MetaCard::fromRow(MetaCardRow::fromStatement(statement)));
     return cards;
@@ -149,14 +155,36 @@ QStringList searchTags(DbSession& s, const QString& query) {
     return MetaCardRepository::listTagNamesByFuzzyName(s, query.toLower());
 }
 
-QList<MetaCard> searchCardsByOneWord(DbSession& s, const QString& query) {
-    const QString word = query.trimmed();
-    QList<MetaCard> cards = listCardsHoldingWord(s, word);
+namespace {
+
+// Newest first, then the cards with the word in their title before the others.
+void orderOneWordResult(QList<MetaCard>& cards, const WordMatcher& matcher) {
     sortNewestFirst(cards);
-    const WordMatcher matcher({word});
     std::stable_partition(cards.begin(), cards.end(), [&](const MetaCard& card) {
         return matcher.match(card.title(), QString()) == MatchType::titleOnly;
     });
+}
+
+}  // namespace
+
+QList<MetaCard> searchCardsByOneWord(DbSession& s, const QString& query) {
+    const QString word = query.trimmed();
+    QList<MetaCard> cards = listCardsHoldingWord(s, word);
+    orderOneWordResult(cards, WordMatcher({word}));
+    return cards;
+}
+
+QList<MetaCard> searchCardsByOneWord(const QString& query, const MetaCardList& allCards) {
+    const QString word = query.trimmed();
+    QList<MetaCard> cards;
+    if (word.isEmpty())
+        return cards;
+    const WordMatcher matcher({word});
+    for (const MetaCard& card : allCards) {
+        if (card.match(matcher) != MatchType::miss)
+            cards.append(card);
+    }
+    orderOneWordResult(cards, matcher);
     return cards;
 }
 
@@ -195,23 +223,26 @@ QFuture<QList<MetaCard>> searchCards(MyDatabase& db, const QString& query,
                                      const MetaCardList& allCards) {
     if (query.trimmed().contains(QLatin1Char(' ')))
         return runInBackground([query, allCards] { return searchCardsByWords(query, allCards); });
+    // The shared list answers as the database would, without reading and
+    // converting every row's text on the database thread.
+    if (!allCards.isEmpty())
+        return runInBackground([query, allCards] { return searchCardsByOneWord(query, allCards); });
     return db.run([query](DbSession& s) { return searchCardsByOneWord(s, query); });
 }
 
 QFuture<QList<SearchItem>> search(MyDatabase& db, const QString& query,
                                   const MetaCardList& allCards) {
-    if (isMultiQuery(query)) {
-        if (query.trimmed().contains(QLatin1Char(' ')))
-            return runInBackground(
-                [query, allCards] { return toItems({}, searchCardsByWords(query, allCards)); });
-        // A single word followed by a blank: no tags, the word from the database.
-        return db.run(
-            [query](DbSession& s) { return toItems({}, searchCardsByOneWord(s, query)); });
-    }
-    return db.run([query](DbSession& s) {
-        const QStringList tags = searchTags(s, query);
-        return toItems(tags, searchCardsByOneWord(s, query));
-    });
+    // The cards, once the tags are known (none for a multi-word query).
+    const auto withCards = [&db, query, allCards](const QStringList& tags) {
+        return searchCards(db, query, allCards).then([tags](const QList<MetaCard>& cards) {
+            return toItems(tags, cards);
+        });
+    };
+    if (isMultiQuery(query))
+        return withCards({});
+    return searchTags(db, query).then([withCards](const QStringList& tags) {
+        return withCards(tags);
+    }).unwrap();
 }
 
 }  // namespace lumidex

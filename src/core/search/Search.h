@@ -30,13 +30,15 @@ QStringList searchTags(DbSession& s, const QString& query);
 // One word: the database's matches, most recently changed first, those with
 // the word in their title before the others.
 QList<MetaCard> searchCardsByOneWord(DbSession& s, const QString& query);
+// The same over the shared list of all cards.
+QList<MetaCard> searchCardsByOneWord(const QString& query, const MetaCardList& allCards);
 // Several words: every card of `allCards` that holds all words, title
 // matches first (by match type), most recently changed first within each.
 QList<MetaCard> searchCardsByWords(const QString& query, const MetaCardList& allCards);
 
-// Whole searches. One-word searches run on the database thread, multi-word
-// searches on a pool thread over the shared list; a database error fails
-// the future and no partial result is delivered.
+// Whole searches. Cards are searched on a pool thread over the shared list;
+// before that list exists (empty), one-word searches ask the database. A
+// database error fails the future and no partial result is delivered.
 QFuture<QStringList> searchTags(MyDatabase& db, const QString& query);
 QFuture<QList<MetaCard>> searchCards(MyDatabase& db, const QString& query,
                                      const MetaCardList& allCards);
