@@ -88,7 +88,7 @@ void scrollAndMeasure(QQuickWindow* window, QQuickItem* flickable, const QByteAr
     report(moves, "_move");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QSG_RENDER_LOOP", "basic");

@@ -31,8 +31,7 @@ int linesOf(const QString& displayed, qreal width, const QFont& font) {
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-        {
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
             ++lines;
         }
@@ -48,7 +47,7 @@ QString words(int count) {
     return list.join(QLatin1Char(' '));
 }
 
-}  // namespace
+} // namespace
 
 class TestTileLayout : public QObject {
     Q_OBJECT
@@ -82,8 +81,8 @@ private slots:
         QTest::newRow("long paragraph, 5 lines") << words(300) << 5 << 250.0;
         QTest::newRow("short lines, 3") << QStringLiteral("a\nb\nc\nd\ne\nf") << 3 << 300.0;
         QTest::newRow("blank lines count") << QStringLiteral("a\n\n\nb\nc") << 3 << 300.0;
-        QTest::newRow("bold is wider") << QStringLiteral("**") + words(200) + QStringLiteral("**")
-                                       << 3 << 280.0;
+        QTest::newRow("bold is wider")
+            << QStringLiteral("**") + words(200) + QStringLiteral("**") << 3 << 280.0;
         QTest::newRow("Chinese") << QString(400, QChar(0x4e2d)) << 3 << 300.0;
     }
     void cutKeepsTheLinesAsked() {
@@ -98,7 +97,11 @@ private slots:
         QVERIFY(full.displayedText().startsWith(shown));
         QVERIFY(shown.size() < full.displayedText().size());
         // Cut where the asked line ends: the lines shown are exactly those.
-        const QFont bold = [this] { QFont f = m_font; f.setBold(true); return f; }();
+        const QFont bold = [this] {
+            QFont f = m_font;
+            f.setBold(true);
+            return f;
+        }();
         const bool isBold = content.startsWith(QLatin1String("**"));
         QCOMPARE(linesOf(shown, width, isBold ? bold : m_font), lines);
     }

@@ -9,7 +9,7 @@ namespace lumidex {
 namespace {
 // Tiles built beyond each edge of the viewport, in viewport heights.
 constexpr double cacheScreens = 0.5;
-}  // namespace
+} // namespace
 
 MasonryModel::MasonryModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -114,15 +114,13 @@ void MasonryModel::setMeasuredHeight(const QString& cardId, qreal height, qreal 
 
 qreal MasonryModel::yOf(const QString& cardId) const {
     const auto item = m_itemOf.constFind(cardId);
-    return item == m_itemOf.cend() || *item >= m_placement.size() ? -1
-                                                                  : m_placement.slot(*item).y;
+    return item == m_itemOf.cend() || *item >= m_placement.size() ? -1 : m_placement.slot(*item).y;
 }
 
 int MasonryModel::columnOf(const QString& cardId) const {
     const auto item = m_itemOf.constFind(cardId);
-    return item == m_itemOf.cend() || *item >= m_placement.size()
-               ? 0
-               : m_placement.slot(*item).column;
+    return item == m_itemOf.cend() || *item >= m_placement.size() ? 0
+                                                                  : m_placement.slot(*item).column;
 }
 
 void MasonryModel::scheduleRebuild() {
@@ -149,8 +147,8 @@ void MasonryModel::rebuild() {
         m_itemOf.insert(id, row);
         m_ids.append(id);
         const auto measured = m_measured.constFind(id);
-        const bool fits = measured != m_measured.cend() &&
-                          std::abs(measured->width - m_columnWidth) < 0.5;
+        const bool fits =
+            measured != m_measured.cend() && std::abs(measured->width - m_columnWidth) < 0.5;
         m_heights.append(fits ? measured->height : estimate(id));
     }
     relayout(false);
@@ -228,16 +226,18 @@ QVariant MasonryModel::data(const QModelIndex& index, int role) const {
         return {};
     const Shown& shown = m_shown[index.row()];
     switch (role) {
-    case CardIdRole: return shown.id;
+    case CardIdRole:
+        return shown.id;
     case TileRole: {
         if (!m_source)
             return QVariantMap();
         // Between a change of the list and the next placement rows may have moved.
-        const int row = m_source->idAt(shown.item) == shown.id ? shown.item
-                                                               : m_source->rowOf(shown.id);
+        const int row =
+            m_source->idAt(shown.item) == shown.id ? shown.item : m_source->rowOf(shown.id);
         return m_source->tileAt(row);
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -245,4 +245,4 @@ QHash<int, QByteArray> MasonryModel::roleNames() const {
     return {{CardIdRole, "cardId"}, {TileRole, "tile"}};
 }
 
-}  // namespace lumidex
+} // namespace lumidex

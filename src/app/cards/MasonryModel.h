@@ -26,7 +26,8 @@ class MasonryModel : public QAbstractListModel {
     // When set, every tile is estimated this high (tiles of one height).
     Q_PROPERTY(qreal estimatedHeight MEMBER m_estimatedHeight NOTIFY displayLinesChanged)
     Q_PROPERTY(qreal viewportTop READ viewportTop WRITE setViewportTop NOTIFY viewportChanged)
-    Q_PROPERTY(qreal viewportHeight READ viewportHeight WRITE setViewportHeight NOTIFY viewportChanged)
+    Q_PROPERTY(
+        qreal viewportHeight READ viewportHeight WRITE setViewportHeight NOTIFY viewportChanged)
     Q_PROPERTY(qreal contentHeight READ contentHeight NOTIFY contentHeightChanged)
     // Grows with every placement; tiles read their place again (yOf, columnOf).
     Q_PROPERTY(int revision READ revision NOTIFY placed)
@@ -94,9 +95,9 @@ private:
     qreal m_viewportTop = 0;
     qreal m_viewportHeight = 800;
 
-    QStringList m_ids;              // source order
-    QHash<QString, int> m_itemOf;   // id -> position in m_ids
-    QList<double> m_heights;        // per item
+    QStringList m_ids;            // source order
+    QHash<QString, int> m_itemOf; // id -> position in m_ids
+    QList<double> m_heights;      // per item
     struct Measured {
         double height = 0;
         double width = 0;
@@ -109,4 +110,4 @@ private:
     int m_revision = 0;
 };
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -35,4 +35,4 @@ QList<int> MasonryPlacement::itemsBetween(double top, double bottom) const {
     return items;
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -31,4 +31,4 @@ private:
     double m_contentHeight = 0;
 };
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -15,7 +15,9 @@ TileContent& TileContent::instance() {
     return *tiles;
 }
 
-TileContent* TileContent::create(QQmlEngine*, QJSEngine*) { return exposeToQml(&instance()); }
+TileContent* TileContent::create(QQmlEngine*, QJSEngine*) {
+    return exposeToQml(&instance());
+}
 
 void TileContent::invalidate() {
     m_cache.clear();
@@ -52,4 +54,4 @@ QString TileContent::html(const MetaCard& card, int lines, qreal width, const QF
     return result;
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -19,21 +19,21 @@ QList<QTextLayout::FormatRange> paragraphFormats(const RenderedText& text, int f
         const int start = offset;
         const int end = offset + int(span.displayed.size());
         offset = end;
-        if (end <= from || start >= to || !(span.style.bold || span.style.italic ||
-                                            span.style.listMarker))
+        if (end <= from || start >= to ||
+            !(span.style.bold || span.style.italic || span.style.listMarker))
             continue;
         QTextLayout::FormatRange range;
         range.start = std::max(start, from) - from;
         range.length = std::min(end, to) - std::max(start, from);
         range.format.setFontWeight(span.style.bold || span.style.listMarker ? QFont::Bold
-                                                                             : QFont::Normal);
+                                                                            : QFont::Normal);
         range.format.setFontItalic(span.style.italic);
         formats.append(range);
     }
     return formats;
 }
 
-}  // namespace
+} // namespace
 
 int tileCutOffset(const RenderedText& text, int lines, qreal width, const QFont& font) {
     const QString displayed = text.displayedText();
@@ -56,8 +56,8 @@ int tileCutOffset(const RenderedText& text, int lines, qreal width, const QFont&
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
             if (++used == lines) {
-                const bool more = paragraphStart + line.textStart() + line.textLength() <
-                                  displayed.size();
+                const bool more =
+                    paragraphStart + line.textStart() + line.textLength() < displayed.size();
                 // The last line shown keeps room for its ellipsis.
                 if (more)
                     line.setLineWidth(std::max(1.0, width - ellipsisWidth));
@@ -106,4 +106,4 @@ RenderedText cutToTileLines(const RenderedText& text, int lines, qreal width, co
     return result;
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -16,4 +16,4 @@ int tileCutOffset(const RenderedText& text, int lines, qreal width, const QFont&
 // A typeset formula is kept whole or left out, never split.
 RenderedText cutToTileLines(const RenderedText& text, int lines, qreal width, const QFont& font);
 
-}  // namespace lumidex
+} // namespace lumidex
