@@ -12,11 +12,12 @@ QStringList titlesOf(const QList<MetaCard>& cards) {
     return titles;
 }
 
-QVariantMap cardTile(const MetaCard& card, const CardContentHtml& html) {
+QVariantMap cardTile(const MetaCard& card, const CardContentHtml& html, bool withHtml) {
     return {
         {QStringLiteral("id"), card.id()},
         {QStringLiteral("title"), card.title()},
-        {QStringLiteral("html"), card.hasContent() ? html.html(card.content()) : QString()},
+        {QStringLiteral("html"),
+         withHtml && card.hasContent() ? html.html(card.content()) : QString()},
         {QStringLiteral("hasContent"), card.hasContent()},
         {QStringLiteral("tags"), card.tags()},
         {QStringLiteral("parents"), titlesOf(card.from())},

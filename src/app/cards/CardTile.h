@@ -12,7 +12,9 @@ class CardContentHtml;
 // parents (titles), parentCount, children (titles of children that are not
 // also parents), childCount (all children), linkCount, backlinkCount,
 // contentLength (UTF-16 units), updated, updatedWithYear.
-QVariantMap cardTile(const MetaCard& card, const CardContentHtml& html);
+// `html` (the whole content's reading rendering) only when `withHtml`: list
+// tiles show a cut of the content instead (TileContent).
+QVariantMap cardTile(const MetaCard& card, const CardContentHtml& html, bool withHtml);
 
 QStringList titlesOf(const QList<MetaCard>& cards);
 

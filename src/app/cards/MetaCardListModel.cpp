@@ -31,7 +31,7 @@ QVariant MetaCardListModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case CardIdRole: return card->id();
-    case TileRole: return cardTile(*card, m_html);
+    case TileRole: return cardTile(*card, m_html, m_fullHtml);
     default: return {};
     }
 }
@@ -52,7 +52,7 @@ const MetaCard* MetaCardListModel::cardAt(int row) const {
 
 QVariantMap MetaCardListModel::tileAt(int row) const {
     const MetaCard* card = cardAt(row);
-    return card ? cardTile(*card, m_html) : QVariantMap();
+    return card ? cardTile(*card, m_html, m_fullHtml) : QVariantMap();
 }
 
 QString MetaCardListModel::idAt(int row) const {

@@ -25,6 +25,9 @@ public:
 
     explicit MetaCardListModel(const CardContentHtml& html, QObject* parent = nullptr);
 
+    // Tiles carry the whole content's rendering (selectable tiles show it all).
+    void setFullHtml(bool full) { m_fullHtml = full; }
+
     void setCards(const MetaCardList& cards);
     const MetaCardList& cards() const { return m_cards; }
     // Follows the rows while a snapshot is being applied.
@@ -49,6 +52,7 @@ private:
     const MetaCard* cardAt(int row) const;
 
     const CardContentHtml& m_html;
+    bool m_fullHtml = false;
     MetaCardList m_cards;
     MetaCardList m_previous; // only while a snapshot is being applied
     QStringList m_ids;

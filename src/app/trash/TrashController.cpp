@@ -25,6 +25,7 @@ TrashController::TrashController(QObject* parent)
 TrashController::TrashController(TrashRepository& trash, LatexTypesetter& typesetter,
                                  QObject* parent)
     : QObject(parent), m_trash(trash), m_html(typesetter), m_model(m_html) {
+    m_model.setFullHtml(true);
     connect(&m_html, &CardContentHtml::changed, &m_model, &MetaCardListModel::refreshAll);
     m_subscription = m_trash.watchListDeletedMetaCard(
         this, [this](QList<MetaCard> entries) { setEntries(MetaCardList(std::move(entries))); },

@@ -94,7 +94,7 @@ Item {
                 textFormat: Text.RichText
                 // A list tile shows a cut of the text to its lines, laid out
                 // at this width; a selectable tile shows it all.
-                text: wcard.selectable || wcard.displayLines >= 9999
+                text: wcard.selectable
                       ? (wcard.card.html || "")
                       : TileContent.revision >= 0
                         && TileContent.html(wcard.cardId, wcard.contentLines, column.width, font)
