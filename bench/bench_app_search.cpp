@@ -1,6 +1,10 @@
 // Time from the last keystroke to the shown result of the search bar's
-// controller over a generated collection: bench_app_search [N | PATH]
-// (default 100000; a PATH names an existing database to search). Prints
+// controller over a generated collection:
+//   bench_app_search [N | PATH] [NAME=QUERY...]
+// (default 100000; a PATH names an existing database to search). The queries
+// default to words of the generated collection with the hit rates of real
+// searches: a common word in about 2 % of the cards, a rare one in under
+// 0.1 %, none, a Chinese word, two words. Prints
 // `name value unit` lines; the bar's 250 ms delay is included in *_total and
 // left out of *_search. Rendering the rows is not timed here, only the
 // highlighting of the first screenful that building them asks for.
@@ -10,6 +14,9 @@
 #include "core/repositories/MetaCardRepository.h"
 #include "core/storage/KeyValueStore.h"
 #include "support/CorpusGenerator.h"
+#include "support/CorpusWriter.h"
+#include "support/CorpusWriter.h"
+#include "support/QueryWords.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,16 +47,47 @@ int main(int argc, char** argv) {
     const QByteArray arg = argc > 1 ? QByteArray(argv[1]) : QByteArray("100000");
     QTemporaryDir dir;
     QString path = QString::fromLocal8Bit(arg);
+    QList<std::pair<QByteArray, QString>> queries;
+    for (int i = 2; i < argc; ++i) {
+        const QString given = QString::fromLocal8Bit(argv[i]);
+        const qsizetype equals = given.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            std::fprintf(stderr, "usage: bench_app_search [N | PATH] [NAME=QUERY...]\n");
+            return 2;
+        }
+        queries.append({given.left(equals).toUtf8(), given.mid(equals + 1)});
+    }
     bench::CorpusGenerator generator;
+    const QStringList& words = generator.vocabulary();
     if (!QFile::exists(path)) {
         const int count = arg.toInt();
         path = dir.filePath(QStringLiteral("bench.db"));
         const QList<MetaCard> cards = generator.generate(count);
         MyDatabase db(path);
         db.transaction([&cards](DbSession& s) {
-              for (const MetaCard& card : cards)
-                  MetaCardRepository::createOrUpdateMetaCard(s, card);
+              bench::writeCorpus(s, cards);
           }).waitForFinished();
+        if (queries.isEmpty()) {
+            const QString common = bench::wordHittingShare(cards, words, 0.02);
+            queries = {
+                {"common_word", common},
+                {"rare_word", bench::wordHittingShare(cards, words, 0.0005)},
+                {"no_hit", QStringLiteral("qqxzv")},
+                {"chinese", QStringLiteral("内存")},
+                {"two_words",
+                 common + QLatin1Char(' ') + bench::wordHittingShare(cards, words, 0.1)},
+            };
+        }
+    }
+    if (queries.isEmpty()) {
+        queries = {
+            {"common_word", words.value(0)},
+            {"mid_word", words.value(words.size() / 2)},
+            {"rare_word", words.value(words.size() - 1)},
+            {"chinese", QStringLiteral("内存")},
+            {"no_hit", QStringLiteral("qqxzv")},
+            {"two_words", words.value(0) + QLatin1Char(' ') + words.value(1)},
+        };
     }
 
     MyDatabase db(path);
@@ -66,15 +104,6 @@ int main(int argc, char** argv) {
     print("cards", double(GlobalState::metaCards().size()), "cards");
 
     SearchController controller(db);
-    const QStringList words = generator.vocabulary();
-    const QList<std::pair<QByteArray, QString>> queries{
-        {"common_word", words.value(0)},
-        {"mid_word", words.value(words.size() / 2)},
-        {"rare_word", words.value(words.size() - 1)},
-        {"chinese", QStringLiteral("学习")},
-        {"no_hit", QStringLiteral("qqxzv")},
-        {"two_words", words.value(0) + QLatin1Char(' ') + words.value(1)},
-    };
     for (const auto& [name, query] : queries) {
         QList<double> totals, searches;
         int rows = 0;

@@ -4,7 +4,8 @@
 #include "app/home/HomeController.h"
 #include "app/shell/AppShell.h"
 #include "core/db/MyDatabase.h"
-#include "core/util/Id.h"
+#include "support/CorpusGenerator.h"
+#include "support/CorpusWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,21 +28,12 @@ using namespace lumidex;
 
 namespace {
 
+// A collection shaped like real notes, where the application looks for it.
 void generate(const QString& dataHome, int n) {
+    const QList<MetaCard> cards = bench::CorpusGenerator().generate(n);
     MyDatabase db(QDir(dataHome).filePath(QStringLiteral("lumidex/lumidex.db")));
-    db.transaction([n](DbSession& s) {
-          const QDateTime base = QDateTime::currentDateTime().addDays(-400);
-          for (int i = 0; i < n; ++i) {
-              MetaCardRowsCompanion row;
-              row.id = newId();
-              row.title = QStringLiteral("card %1 about things").arg(i);
-              row.content = QStringLiteral("Some **content** for card %1 with a few words, "
-                                           "a list\n* one\n* two\nand more text.")
-                                .arg(i);
-              row.createdAt = base.addSecs(i * 60);
-              row.updatedAt = base.addSecs(i * 60 + 30);
-              s.createOrUpdateMetaCardRow(row);
-          }
+    db.transaction([&cards](DbSession& s) {
+          bench::writeCorpus(s, cards);
       }).waitForFinished();
 }
 

@@ -1,8 +1,8 @@
 // corpus_db COUNT PATH: writes a generated collection shaped like real notes
 // into a new database file, for trying the application and for UI benchmarks.
 #include "core/db/MyDatabase.h"
-#include "core/repositories/MetaCardRepository.h"
 #include "support/CorpusGenerator.h"
+#include "support/CorpusWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,8 +29,7 @@ int main(int argc, char** argv) {
     const QList<MetaCard> cards = bench::CorpusGenerator().generate(count);
     MyDatabase db(path);
     db.transaction([&cards](DbSession& s) {
-          for (const MetaCard& card : cards)
-              MetaCardRepository::createOrUpdateMetaCard(s, card);
+          bench::writeCorpus(s, cards);
       }).waitForFinished();
     std::printf("# wrote %d cards to %s in %lld ms\n", count, argv[2], timer.elapsed());
     return 0;

@@ -29,6 +29,10 @@ constexpr qsizetype kLargestCardBytes = 626 * 1024;
 constexpr std::array<Knot, 8> kTitleLength{
     {{0.00, 3}, {0.10, 5}, {0.25, 7}, {0.50, 10}, {0.75, 17}, {0.90, 28}, {0.99, 60}, {1.00, 68}}};
 
+// Enough words that a Zipf tail leaves some in under 0.1 % of 100,000 cards,
+// as real text does; with a few thousand even the rarest is in hundreds.
+constexpr qsizetype kVocabulary = 40000;
+
 constexpr double kChineseShare = 0.066;
 constexpr int kDistinctTags = 300;
 // Tags per card 0…7: mean 1.7.
@@ -112,7 +116,7 @@ qsizetype CorpusGenerator::ZipfIndex::pick(QRandomGenerator& random) const {
 }
 
 CorpusGenerator::CorpusGenerator(quint32 seed)
-    : m_random(seed), m_wordRank(5000), m_tagRank(kDistinctTags) {
+    : m_random(seed), m_wordRank(kVocabulary), m_tagRank(kDistinctTags) {
     const char* syllables[] = {"ka",   "lo", "mi",  "ter", "san", "do",  "ri", "ven", "pa",  "qui",
                                "stor", "al", "ne",  "mor", "tha", "ux",  "be", "ly",  "gra", "pen",
                                "co",   "fu", "nis", "ob",  "ra",  "sel", "ti", "um",  "vor", "we"};
@@ -125,8 +129,8 @@ CorpusGenerator::CorpusGenerator(quint32 seed)
         return word;
     };
     QSet<QString> seen;
-    while (m_words.size() < 5000) {
-        const QString word = makeWord(3);
+    while (m_words.size() < kVocabulary) {
+        const QString word = makeWord(4);
         if (!seen.contains(word)) {
             seen.insert(word);
             m_words.append(word);
