@@ -24,9 +24,12 @@ private slots:
     void tagsAreCreatedOnceAndLinksReplaced() {
         CardFixture f;
         const MetaCard first = f.card(QStringLiteral("first"), {}, {QStringLiteral("a")});
+        // Times in the past: a rewritten tag would get the present time.
+        const QDateTime earlier(QDate(2024, 1, 1), QTime(10, 0));
+        f.setTimes(QStringLiteral("tag_rows"), QStringLiteral("name = ?"), QStringLiteral("a"),
+                   earlier, earlier);
         const QString tagATimes = f.text(QStringLiteral(
             "select id || '/' || created_at || '/' || updated_at from tag_rows where name = 'a'"));
-        QTest::qWait(1100);  // a rewritten tag would get a later second
 
         MetaCard card(MetaCard::Init{.title = QStringLiteral("second"),
                                      .tags = {QStringLiteral("a"), QStringLiteral("b")}});
@@ -57,8 +60,9 @@ private slots:
             f.card(QStringLiteral("holder"), QStringLiteral("see [[Alpha]] and [[Alpha]]"), {}, {},
                    {link(x)});
         const MetaCard bystander = f.card(QStringLiteral("bystander"), QStringLiteral("[[Alpha]]"));
-        const QDateTime holderUpdated = *holder.updatedAt();
-        QTest::qWait(1100);
+        // A time in the past: a rewritten holder would get the present time.
+        const QDateTime holderUpdated(QDate(2024, 1, 1), QTime(10, 0));
+        f.setUpdatedAt(holder, holderUpdated);
 
         x.setTitle(QStringLiteral("Beta"));
         const MetaCard renamed = f.save(x);
@@ -239,12 +243,12 @@ private slots:
 
     void everySaveDeliversAFreshListWithTheCardFirst() {
         CardFixture f;
-        f.card(QStringLiteral("old"));
+        // Older than any save to come.
+        f.setUpdatedAt(f.card(QStringLiteral("old")), QDateTime(QDate(2024, 1, 1), QTime(10, 0)));
         QList<MetaCardList> lists;
         WatchSubscription sub =
             f.repo.watchListAllMetaCards(this, [&](MetaCardList list) { lists.append(list); });
         QTRY_COMPARE(lists.size(), 1);
-        QTest::qWait(1100);  // a later second than "old"
 
         const MetaCard added = f.card(QStringLiteral("new"));
         QTRY_VERIFY(!lists.isEmpty() && lists.last().size() == 2);

@@ -126,8 +126,15 @@ private slots:
         Project full = Project::fromName(QStringLiteral("  full  "));
         const Project empty = Project::fromName(QStringLiteral("empty"));
         await(projects.createOrUpdateProject(empty));
-        QTest::qWait(1100);
         await(projects.createOrUpdateProject(full));
+        // "full" saved a minute after "empty", both before any save to come.
+        const auto stamp = [&f](const Project& project, int minute) {
+            const QDateTime time(QDate(2024, 1, 1), QTime(10, minute));
+            f.setTimes(QStringLiteral("project_rows"), QStringLiteral("id = ?"), project.id, time,
+                       time);
+        };
+        stamp(empty, 0);
+        stamp(full, 1);
         QCOMPARE(projects.projectsWatch().value(), 2);
         await(projects.batchCreateOrUpdateMetaCardProjectRow(
             {{a.id(), full.id, std::nullopt}, {b.id(), full.id, std::nullopt},
@@ -145,7 +152,6 @@ private slots:
         QCOMPARE(lists.last()[1].count, 0);
 
         // Renaming does not move it; saving the tree does.
-        QTest::qWait(1100);
         await(projects.updateProjectNameById(empty.id, QStringLiteral("renamed")));
         QTRY_COMPARE(lists.last()[1].name, QStringLiteral("renamed"));
         await(projects.createOrUpdateProject(Project::fromRow(

@@ -52,12 +52,17 @@ private slots:
     void oneWordGroupsTitleMatchesFirst() {
         CardFixture f;
         const MetaCard oldTitle = f.card(QStringLiteral("Rust notes"));
-        f.card(QStringLiteral("other"), QStringLiteral("about rust"));
-        QTest::qWait(1100);
+        const MetaCard oldContent = f.card(QStringLiteral("other"), QStringLiteral("about rust"));
         const MetaCard newContent = f.card(QStringLiteral("misc"), QStringLiteral("RUST again"));
-        QTest::qWait(1100);
         const MetaCard newTitle = f.card(QStringLiteral("rusty"));
-        f.card(QStringLiteral("unrelated"));
+        const MetaCard unrelated = f.card(QStringLiteral("unrelated"));
+        // Three saves a minute apart.
+        const auto at = [](int minute) { return QDateTime(QDate(2024, 1, 1), QTime(10, minute)); };
+        for (const MetaCard& card : {oldTitle, oldContent})
+            f.setUpdatedAt(card, at(0));
+        f.setUpdatedAt(newContent, at(1));
+        for (const MetaCard& card : {newTitle, unrelated})
+            f.setUpdatedAt(card, at(2));
 
         const QStringList expected{QStringLiteral("rusty"), QStringLiteral("Rust notes"),
                                    QStringLiteral("misc"), QStringLiteral("other")};

@@ -205,7 +205,8 @@ private slots:
         TempDatabase t;
         QSignalSpy spy(t.db.get(), &MyDatabase::tablesChanged);
         t.run([](DbSession& s) { s.deleteTagsOfMetaCard(QStringLiteral("x")); });
-        QVERIFY(spy.wait(5000) || spy.count() > 0);
+        // Delivered while run() waited, as a rule: a wait for another signal would time out.
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, 5000);
         QCOMPARE(spy.first().first().value<TableSet>(), TableSet(Table::MetaCardTagRows));
     }
 };

@@ -34,6 +34,28 @@ struct CardFixture {
                                             .references = references}));
     }
 
+    // Stamps the rows matching `where` (SQL on `table`, `?` bound to `key`)
+    // with chosen creation and update times. Tests that depend on which row is
+    // newer set the times instead of waiting for the clock's next second.
+    void setTimes(const QString& table, const QString& where, const QString& key,
+                  const QDateTime& createdAt, const QDateTime& updatedAt) {
+        t.run([&](DbSession& s) {
+            Statement statement = s.connection().prepare(
+                QStringLiteral("update %1 set created_at = ?, updated_at = ? where %2")
+                    .arg(table, where));
+            statement.bind(1, createdAt);
+            statement.bind(2, updatedAt);
+            statement.bind(3, key);
+            statement.execute();
+            if (s.connection().changes() == 0)
+                throw std::runtime_error("no row to stamp");
+        });
+    }
+    // Gives a saved card a chosen `updatedAt`, as the editor's touch of a parent does.
+    void setUpdatedAt(const MetaCard& card, const QDateTime& time) {
+        t.run([&](DbSession& s) { s.updateMetaCardRowUpdatedAt(card.id(), time); });
+    }
+
     // A single integer from raw SQL.
     qint64 scalar(const QString& sql) {
         return t.run([sql](DbSession& s) {

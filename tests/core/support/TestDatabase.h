@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/db/MyDatabase.h"
+#include "support/Await.h"
 
-#include <QFuture>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,22 +10,6 @@
 #include <memory>
 
 namespace lumidex::test {
-
-// Waits for a future while keeping the test thread's event loop running, so
-// that watched results queued to this thread are delivered meanwhile.
-template <class T>
-T await(QFuture<T> future, int timeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!future.isFinished() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!future.isFinished())
-        throw std::runtime_error("timed out waiting for the database");
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
 
 // A database in a fresh temporary directory.
 struct TempDatabase {
