@@ -24,15 +24,10 @@ class TestAppBackup : public QObject {
     AppHarness m_app;
     QTemporaryDir m_files;
 
-    QObject* drawer() {
-        return m_app.findItem(QStringLiteral("homePage"))
-            ->property("settingsDrawer")
-            .value<QObject*>();
-    }
+    // nullptr after a failure.
     QObject* controller() {
-        return m_app.findItem(QStringLiteral("backupDialogs"))
-            ->property("backup")
-            .value<QObject*>();
+        QQuickItem* dialogs = m_app.findItem(QStringLiteral("backupDialogs"));
+        return dialogs ? dialogs->property("backup").value<QObject*>() : nullptr;
     }
 
     // A popup on its way out still takes the clicks meant for the window.
@@ -49,7 +44,9 @@ class TestAppBackup : public QObject {
     void choose(const char* entry) {
         QTRY_VERIFY(!anyPopupVisible());
         m_app.click(m_app.findItem(QStringLiteral("drawerButton")));
-        QTRY_VERIFY(drawer()->property("opened").toBool());
+        QObject* drawer = m_app.settingsDrawer();
+        QVERIFY(drawer);
+        QTRY_VERIFY(drawer->property("opened").toBool());
         QQuickItem* item = m_app.findItem(QString::fromLatin1(entry));
         QVERIFY(item);
         m_app.click(item);
@@ -99,6 +96,7 @@ private slots:
         choose("exportBackupEntry");
         QTRY_VERIFY(popupOpened("exportBackupDialog"));
         QQuickItem* field = m_app.findItem(QStringLiteral("savePathField"));
+        QVERIFY(field);
         QVERIFY(field->property("text").toString().contains(
             QRegularExpression(QStringLiteral("/lumidex_\\d{12}\\.db$"))));
         const QString target = m_files.filePath(QStringLiteral("mine.db"));

@@ -70,13 +70,13 @@ private slots:
         CardWaterfallController* surfing = openSurfing();
         QVERIFY(surfing);
         QVERIFY(!surfing->showCardDetail());
-        QTRY_VERIFY(m_app.findItem(QStringLiteral("titleCardList")));
-        QVERIFY(!m_app.findItem(QStringLiteral("detailCardList")));
+        QTRY_VERIFY(m_app.tryFindItem(QStringLiteral("titleCardList")));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("detailCardList")));
         QTRY_COMPARE(m_app.findItems(QStringLiteral("titleTile")).size(), 7);
         QCOMPARE(titleText(QStringLiteral("surfingTitle")), QStringLiteral("Surfing(7)"));
         // Random mode: the refresh button, no sort button.
         QVERIFY(m_app.findItem(QStringLiteral("refreshButton")));
-        QVERIFY(!m_app.findItem(QStringLiteral("sortButton")));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("sortButton")));
     }
 
     void surfingStartsInTheSeedZeroShuffle() {
@@ -108,7 +108,9 @@ private slots:
         QCOMPARE(surfing->cardTitles(), before);
 
         // A card added while another tab is shown is there when Surfing is shown again.
-        m_app.findItem(QStringLiteral("layout"))->setProperty("currentIndex", 0);
+        QQuickItem* layout = m_app.findItem(QStringLiteral("layout"));
+        QVERIFY(layout);
+        layout->setProperty("currentIndex", 0);
         const auto added = m_app.createCards({{"Newcomer", "late"}});
         m_ids.insert(QStringLiteral("Newcomer"), added.first().id());
         QVERIFY(m_app.waitForCardCount(8));
@@ -150,8 +152,8 @@ private slots:
         QCOMPARE(surfing->cardTitles().first(), QStringLiteral("Lonely")); // edited last
         QCOMPARE(scrolled.count(), 1);
         QQuickItem* sortButton = nullptr;
-        QTRY_VERIFY((sortButton = m_app.findItem(QStringLiteral("sortButton"))));
-        QVERIFY(!m_app.findItem(QStringLiteral("refreshButton")));
+        QTRY_VERIFY((sortButton = m_app.tryFindItem(QStringLiteral("sortButton"))));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("refreshButton")));
         QQuickItem* icon = m_app.findItem(QStringLiteral("sortIcon"));
         QVERIFY(icon);
         const QColor normal = icon->property("color").value<QColor>();
@@ -220,8 +222,8 @@ private slots:
         QCOMPARE(titles.last(), QStringLiteral("Grand"));
         QCOMPARE(titleText(QStringLiteral("childrenTitle")), QStringLiteral("Children(4)"));
         // Random mode without a refresh action: neither button.
-        QVERIFY(!m_app.findItem(QStringLiteral("sortButton")));
-        QVERIFY(!m_app.findItem(QStringLiteral("refreshButton")));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("sortButton")));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("refreshButton")));
         backHome();
 
         QVERIFY(openChildren(QStringLiteral("Lonely")));
@@ -235,7 +237,7 @@ private slots:
         QVERIFY(children);
         openSortMenu();
         QQuickItem* toggle = nullptr;
-        QTRY_VERIFY((toggle = m_app.findItem(QStringLiteral("includeReferencesSwitch"))));
+        QTRY_VERIFY((toggle = m_app.tryFindItem(QStringLiteral("includeReferencesSwitch"))));
         click(toggle);
         QTRY_VERIFY(children->includeReferences());
         // References and backlinks of the listed cards come after all descendants.
@@ -267,16 +269,16 @@ private slots:
         QVERIFY(children);
         openSortMenu();
         // The children view offers no "Random".
-        QTRY_VERIFY(m_app.findItem(
+        QTRY_VERIFY(m_app.tryFindItem(
             QStringLiteral("sortMode_%1").arg(int(CardListSorterController::UpdatedAt))));
-        QVERIFY(!m_app.findItem(
+        QVERIFY(!m_app.tryFindItem(
             QStringLiteral("sortMode_%1").arg(int(CardListSorterController::Random))));
         click(m_app.findItem(
             QStringLiteral("sortMode_%1").arg(int(CardListSorterController::ChildCount))));
         QTRY_COMPARE(children->sortMode(), CardListSorterController::ChildCount);
         QCOMPARE(children->cardTitles().first(), QStringLiteral("Root"));
         QCOMPARE(children->cardTitles().last(), QStringLiteral("Grand"));
-        QTRY_VERIFY(m_app.findItem(QStringLiteral("sortButton")));
+        QTRY_VERIFY(m_app.tryFindItem(QStringLiteral("sortButton")));
 
         // A new grandchild appears in the open view, in its sorted place.
         m_app.createCards({{"Great", "deeper", {}, {"Grand"}}});
@@ -305,7 +307,7 @@ private slots:
     void titleTileOpensTheCardByTitle() {
         QVERIFY(openSurfing());
         QQuickItem* tile = nullptr;
-        QTRY_VERIFY((tile = m_app.findItem(QStringLiteral("titleTile"))));
+        QTRY_VERIFY((tile = m_app.tryFindItem(QStringLiteral("titleTile"))));
         const QString title = tile->property("title").toString();
         click(tile);
         QVERIFY(m_app.waitForScreen(QStringLiteral("cardViewScreen")));
@@ -320,13 +322,13 @@ private slots:
         QVERIFY(surfing);
         openSortMenu();
         QQuickItem* onlyTitle = nullptr;
-        QTRY_VERIFY((onlyTitle = m_app.findItem(QStringLiteral("onlyTitleSwitch"))));
+        QTRY_VERIFY((onlyTitle = m_app.tryFindItem(QStringLiteral("onlyTitleSwitch"))));
         QVERIFY(onlyTitle->property("checked").toBool());
         click(onlyTitle);
         QTRY_VERIFY(surfing->showCardDetail());
         QCOMPARE(store().readBool(QStringLiteral("detail_card_mode")), std::optional<bool>(true));
         QTest::keyClick(m_app.window(), Qt::Key_Escape);
-        QTRY_VERIFY(m_app.findItem(QStringLiteral("detailCardList")));
+        QTRY_VERIFY(m_app.tryFindItem(QStringLiteral("detailCardList")));
 
         // Sorted by children, Root comes first.
         surfing->setSortMode(CardListSorterController::ChildCount);
@@ -346,7 +348,7 @@ private slots:
         CardChildrenController* children = openChildren(QStringLiteral("Root"));
         QVERIFY(children);
         QVERIFY(children->showCardDetail());
-        QTRY_VERIFY(m_app.findItem(QStringLiteral("detailCardList")));
+        QTRY_VERIFY(m_app.tryFindItem(QStringLiteral("detailCardList")));
         backHome();
 
         QVERIFY(openSurfing());
@@ -382,7 +384,7 @@ private slots:
         openSortMenu();
         QQuickItem* randomRow = nullptr;
         QTRY_VERIFY(
-            (randomRow = m_app.findItem(
+            (randomRow = m_app.tryFindItem(
                  QStringLiteral("sortMode_%1").arg(int(CardListSorterController::Random)))));
         QVERIFY(randomRow->property("checked").toBool());
         QQuickItem* lengthRow = m_app.findItem(
@@ -436,7 +438,7 @@ private:
         layout->setProperty("currentIndex", 1);
         QQuickItem* screen = nullptr;
         for (int i = 0; i < 50 && !screen; ++i) {
-            screen = m_app.findItem(QStringLiteral("cardWaterfallScreen"));
+            screen = m_app.tryFindItem(QStringLiteral("cardWaterfallScreen"));
             if (!screen)
                 QTest::qWait(20);
         }
@@ -482,7 +484,7 @@ private:
     void chooseSortMode(CardListSorterController::SortMode mode) {
         openSortMenu();
         QQuickItem* item = nullptr;
-        QTRY_VERIFY((item = m_app.findItem(QStringLiteral("sortMode_%1").arg(int(mode)))));
+        QTRY_VERIFY((item = m_app.tryFindItem(QStringLiteral("sortMode_%1").arg(int(mode)))));
         click(item);
         QTRY_VERIFY(!sortMenuOpen());
     }
@@ -560,13 +562,13 @@ static int printSurfingOrder(int argc, char** argv) {
     timer.start();
     while (!HomeController::instance().loaded() && timer.elapsed() < 20000)
         QTest::qWait(20);
-    QQuickItem* layout = harness.findItem(QStringLiteral("layout"));
+    QQuickItem* layout = harness.tryFindItem(QStringLiteral("layout"));
     if (!layout)
         return 2;
     layout->setProperty("currentIndex", 1);
     QQuickItem* screen = nullptr;
     for (int i = 0; i < 250 && !screen; ++i) {
-        screen = harness.findItem(QStringLiteral("cardWaterfallScreen"));
+        screen = harness.tryFindItem(QStringLiteral("cardWaterfallScreen"));
         if (!screen)
             QTest::qWait(20);
     }

@@ -38,11 +38,16 @@ private slots:
         EditedCardController* editor = openAdd();
         QVERIFY(editor);
         QVERIFY(editor->isNew());
-        QCOMPARE(m_app.findItem("editTitle")->property("text").toString(), QStringLiteral("Add"));
-        QTRY_VERIFY(m_app.findItem("titleField")->hasActiveFocus());
+        QQuickItem* editTitle = m_app.findItem("editTitle");
+        QQuickItem* titleField = m_app.findItem("titleField");
+        QVERIFY(editTitle && titleField);
+        QCOMPARE(editTitle->property("text").toString(), QStringLiteral("Add"));
+        QTRY_VERIFY(titleField->hasActiveFocus());
         QVERIFY(!editor->undoable());
         QVERIFY(!editor->redoable());
-        QVERIFY(!m_app.findItem("undoButton")->isEnabled());
+        QQuickItem* undoButton = m_app.findItem("undoButton");
+        QVERIFY(undoButton);
+        QVERIFY(!undoButton->isEnabled());
         leaveAndDiscard();
     }
 
@@ -92,13 +97,16 @@ private slots:
         QVERIFY(editor);
         typeInto("titleField", title);
         // Set whole, as a paste would: typed brackets would pair themselves.
-        m_app.findItem("contentEditor")->setProperty("text", content);
+        QQuickItem* contentEditor = m_app.findItem("contentEditor");
+        QVERIFY(contentEditor);
+        contentEditor->setProperty("text", content);
         QCOMPARE(editor->content(), content);
         typeInto("tagInputField", pendingTag);
 
         QSignalSpy saved(editor, &EditedCardController::savedCard);
         m_app.click(m_app.findItem("doneButton"));
-        QVERIFY(saved.wait(10000) || saved.size() == 1);
+        // The signal may come during the click: a wait for the next one would sit out its timeout.
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), 10000);
         const auto card = saved.first().first().value<MetaCard>();
         QVERIFY(m_app.waitForScreen("layout"));
 
@@ -141,7 +149,9 @@ private slots:
         QCOMPARE(editor->selection(), TextSelection::collapsed(4));
         QVERIFY(editor->showReferenceSuggestions());
         QTRY_COMPARE(editor->referenceSuggestions().size(), 20);
-        QVERIFY(m_app.findItem("referenceSuggestions")->isVisible());
+        QQuickItem* suggestions = m_app.findItem("referenceSuggestions");
+        QVERIFY(suggestions);
+        QVERIFY(suggestions->isVisible());
 
         type("a be");
         QTRY_COMPARE(editor->referenceSuggestions(), QStringList{"Alpha beta"});
@@ -156,6 +166,7 @@ private slots:
         EditedCardController* editor = openAdd();
         focusContent();
         auto* field = m_app.findItem("contentEditor");
+        QVERIFY(field);
         QVERIFY(QMetaObject::invokeMethod(field, "insert", Q_ARG(int, 0), Q_ARG(QString, "[[")));
         QCOMPARE(editor->content(), QStringLiteral("[["));
         QVERIFY(!editor->showReferenceSuggestions());
@@ -174,6 +185,7 @@ private slots:
         QCOMPARE(editor->selection(), TextSelection::collapsed(18));
         QVERIFY(!editor->showReferenceSuggestions());
         auto* field = m_app.findItem("contentEditor");
+        QVERIFY(field);
         QCOMPARE(field->property("text").toString(), editor->content());
         QCOMPARE(field->property("cursorPosition").toInt(), 18);
         leaveAndDiscard();
@@ -188,6 +200,7 @@ private slots:
         QTest::keyClick(m_app.window(), Qt::Key_Return);
         type("three");
         auto* field = m_app.findItem("contentEditor");
+        QVERIFY(field);
         field->setProperty("cursorPosition", 5);  // inside "two"
         QTest::keyClick(m_app.window(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(editor->selection(), TextSelection::collapsed(7));
@@ -208,11 +221,14 @@ private slots:
         focusContent();
         type("abc");
         QVERIFY(editor->undoable());
-        QTRY_VERIFY(m_app.findItem("undoButton")->isEnabled());
+        QQuickItem* undoButton = m_app.findItem("undoButton");
+        QVERIFY(undoButton);
+        QTRY_VERIFY(undoButton->isEnabled());
         QTest::keyClick(m_app.window(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(editor->content(), QStringLiteral("ab"));
         QCOMPARE(editor->selection(), TextSelection::collapsed(2));
         auto* field = m_app.findItem("contentEditor");
+        QVERIFY(field);
         QCOMPARE(field->property("text").toString(), QStringLiteral("ab"));
         QVERIFY(editor->redoable());
         QTest::keyClick(m_app.window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -232,11 +248,13 @@ private slots:
         EditedCardController* editor = openAdd();
         focusContent();
         type("ab");
-        QTRY_VERIFY(m_app.findItem("insertBold"));  // the toolbar fades in
+        QTRY_VERIFY(m_app.tryFindItem("insertBold"));  // the toolbar fades in
         m_app.click(m_app.findItem("insertBold"));
         QCOMPARE(editor->content(), QStringLiteral("ab****"));
         QCOMPARE(editor->selection(), TextSelection::collapsed(4));
-        QVERIFY(m_app.findItem("contentEditor")->hasActiveFocus());
+        QQuickItem* contentEditor = m_app.findItem("contentEditor");
+        QVERIFY(contentEditor);
+        QVERIFY(contentEditor->hasActiveFocus());
         m_app.click(m_app.findItem("insertList"));
         QCOMPARE(editor->content(), QStringLiteral("ab**\n* **"));
         leaveAndDiscard();
@@ -255,9 +273,12 @@ private slots:
         QCOMPARE(editor->title(), QStringLiteral("Unfinished"));
         QCOMPARE(editor->content(), QStringLiteral("half a thought"));
         QCOMPARE(editor->tags(), QStringList{"draft"});
-        QCOMPARE(m_app.findItem("titleField")->property("text").toString(), QStringLiteral("Unfinished"));
+        QQuickItem* titleField = m_app.findItem("titleField");
+        QQuickItem* contentEditor = m_app.findItem("contentEditor");
+        QVERIFY(titleField && contentEditor);
+        QCOMPARE(titleField->property("text").toString(), QStringLiteral("Unfinished"));
         // With content restored, the caret goes to the content.
-        QTRY_VERIFY(m_app.findItem("contentEditor")->hasActiveFocus());
+        QTRY_VERIFY(contentEditor->hasActiveFocus());
         leaveAndDiscard();
     }
 
@@ -267,7 +288,9 @@ private slots:
         QVERIFY(m_app.waitForScreen("editCardScreen"));
         EditedCardController* editor = currentEditor();
         QVERIFY(!editor->isNew());
-        QCOMPARE(m_app.findItem("editTitle")->property("text").toString(), QStringLiteral("Edit"));
+        QQuickItem* editTitle = m_app.findItem("editTitle");
+        QVERIFY(editTitle);
+        QCOMPARE(editTitle->property("text").toString(), QStringLiteral("Edit"));
         QCOMPARE(editor->content(), QStringLiteral("first\n\n"));
         Navigation::instance().back();
         QVERIFY(m_app.waitForScreen("layout"));
@@ -291,6 +314,7 @@ private slots:
     void tagInputAddsSuggestsAndRemovesTags() {
         EditedCardController* editor = openAdd();
         QQuickItem* field = m_app.findItem("tagInputField");
+        QVERIFY(field);
         QCOMPARE(field->property("placeholderText").toString(), QStringLiteral("Tag"));
         field->forceActiveFocus();
         QTRY_COMPARE(field->property("placeholderText").toString(), QStringLiteral("Input tag"));
@@ -331,7 +355,7 @@ private slots:
         // Leaving the input with text in it adds that text too.
         field->forceActiveFocus();
         type("late");
-        m_app.findItem("titleField")->forceActiveFocus();
+        focus("titleField");
         QTRY_COMPARE(editor->tags(), (QStringList{"museum", "late"}));
         leaveAndDiscard();
     }
@@ -342,7 +366,7 @@ private slots:
         QVERIFY(editor);
         editor->addTag("kept");
         QVERIFY(editor->tagSuggestions().isEmpty());
-        m_app.findItem("tagInputField")->forceActiveFocus();
+        focus("tagInputField");
         QTRY_VERIFY(editor->tagSuggestions().contains("seeded"));
         QVERIFY(!editor->tagSuggestions().contains("kept"));
         QTRY_VERIFY(listShown("tagInputSuggestions"));
@@ -351,7 +375,7 @@ private slots:
         QTRY_VERIFY(!editor->tagSuggestions().contains("seeded"));
         QVERIFY(editor->tags().contains("seeded"));
 
-        m_app.findItem("parentInputField")->forceActiveFocus();
+        focus("parentInputField");
         QTRY_COMPARE(editor->parentSuggestions().size(), 20);
         QTRY_VERIFY(!listShown("tagInputSuggestions"));
         const QString first = editor->parentSuggestions().first();
@@ -360,7 +384,7 @@ private slots:
         QTRY_VERIFY(!editor->parentSuggestions().isEmpty() &&
                     !editor->parentSuggestions().contains(first));
         // Leaving the input closes the list.
-        m_app.findItem("titleField")->forceActiveFocus();
+        focus("titleField");
         QTRY_VERIFY(editor->parentSuggestions().isEmpty());
         leaveAndDiscard();
     }
@@ -380,9 +404,8 @@ private slots:
             focusContent();
             type("[[");
         } else {
-            m_app.findItem(list == QLatin1String("tagInputSuggestions") ? "tagInputField"
-                                                                        : "parentInputField")
-                ->forceActiveFocus();
+            focus(list == QLatin1String("tagInputSuggestions") ? "tagInputField"
+                                                               : "parentInputField");
         }
         QTRY_VERIFY(listShown(list));
         QTest::keyClick(m_app.window(), Qt::Key_Escape);
@@ -410,7 +433,9 @@ private slots:
         QCOMPARE(editor->parents().size(), 6);
         for (const char* input : {"tagInput", "parentInput"}) {
             QQuickItem* box = m_app.findItem(input);
+            QVERIFY(box);
             QQuickItem* field = m_app.findItem(QByteArray(input) + "Field");
+            QVERIFY(field);
             const char* chipName = QByteArray(input) == "tagInput" ? "tagChip" : "parentChip";
             QTRY_COMPARE(m_app.findItems(chipName).size(), QByteArray(input) == "tagInput" ? 12 : 6);
             QTRY_VERIFY(m_app.findItems(chipName).last()->y() > m_app.findItems(chipName).first()->y());
@@ -500,9 +525,9 @@ private:
     // inputs live beside the visual tree, inside their field.
     bool listShown(const QString& name) const {
         if (name == QLatin1String("referenceSuggestions"))
-            return m_app.findItem(name) != nullptr;
+            return m_app.tryFindItem(name) != nullptr;
         const QString field = QString(name).replace(QLatin1String("Suggestions"), QLatin1String("Field"));
-        QQuickItem* item = m_app.findItem(field);
+        QQuickItem* item = m_app.tryFindItem(field);
         QObject* popup = item ? item->findChild<QObject*>(name) : nullptr;
         return popup && popup->property("visible").toBool();
     }
@@ -530,14 +555,22 @@ private:
             QTest::keyClick(m_app.window(), c.toLatin1());
     }
 
+    // Gives the field the focus without waiting for it to land.
+    void focus(const char* objectName) {
+        if (QQuickItem* field = m_app.findItem(objectName))
+            field->forceActiveFocus();
+    }
+
     void focusContent() {
         QQuickItem* field = m_app.findItem("contentEditor");
+        QVERIFY(field);
         field->forceActiveFocus();
         QTRY_VERIFY(field->hasActiveFocus());
     }
 
     void typeInto(const char* objectName, const QString& text) {
         QQuickItem* field = m_app.findItem(objectName);
+        QVERIFY(field);
         field->forceActiveFocus();
         QVERIFY(QMetaObject::invokeMethod(field, "selectAll"));
         QTest::keyClick(m_app.window(), Qt::Key_Delete);

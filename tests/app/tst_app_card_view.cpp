@@ -194,7 +194,7 @@ private slots:
         m_app.click(showDuplicates);
         QTRY_VERIFY(controller->property("backlinksVisible").toBool());
         QCOMPARE(controller->property("backlinks").toStringList(), QStringList{"Child D"});
-        QVERIFY(!m_app.findItem(QStringLiteral("showDuplicates")));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("showDuplicates")));
         QVERIFY(m_app.findItem(QStringLiteral("backlinksRow")));
         backHome();
     }
@@ -215,7 +215,7 @@ private slots:
         open("Lonely");
         chooseMenuItem(QStringLiteral("deleteCard"));
         QQuickItem* cancel = nullptr;
-        QTRY_VERIFY((cancel = m_app.findItem(QStringLiteral("dialogCancel"))));
+        QTRY_VERIFY((cancel = m_app.tryFindItem(QStringLiteral("dialogCancel"))));
         QCOMPARE(UiMessages::instance().dialogTitle(), QStringLiteral("Delete Card?"));
         QCOMPARE(UiMessages::instance().dialogContent(), QStringLiteral("Lonely"));
         m_app.click(cancel);
@@ -229,7 +229,7 @@ private slots:
         open("Lonely");
         chooseMenuItem(QStringLiteral("deleteCard"));
         QQuickItem* ok = nullptr;
-        QTRY_VERIFY((ok = m_app.findItem(QStringLiteral("dialogOk"))));
+        QTRY_VERIFY((ok = m_app.tryFindItem(QStringLiteral("dialogOk"))));
         m_app.click(ok);
         QVERIFY(m_app.waitForScreen(QStringLiteral("layout")));
         QCOMPARE(toastText(), QStringLiteral("Delete successfully"));
@@ -241,16 +241,21 @@ private slots:
     void cardDeletedUnderneathSaysSoAndOffersNoCardActions() {
         QObject* controller = open("Doomed");
         QVERIFY(controller);
-        QVERIFY(!m_app.findItem(QStringLiteral("deletedNotice")));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("deletedNotice")));
         await(deleteCardToTrash(m_app.database(), ServiceRegistry::instance().find<ProjectRepository>(),
                                 m_ids.value("Doomed")));
         QTRY_VERIFY(controller->property("missing").toBool());
         QQuickItem* notice = nullptr;
-        QTRY_VERIFY((notice = m_app.findItem(QStringLiteral("deletedNotice"))));
+        QTRY_VERIFY((notice = m_app.tryFindItem(QStringLiteral("deletedNotice"))));
         QCOMPARE(notice->property("text").toString(), QStringLiteral("This card was deleted"));
-        for (const char* name : {"childrenButton", "addChildButton", "editButton", "moreButton"})
-            QVERIFY2(!m_app.findItem(QLatin1String(name))->isEnabled(), name);
-        QVERIFY(m_app.findItem(QStringLiteral("searchButton"))->isEnabled());
+        for (const char* name : {"childrenButton", "addChildButton", "editButton", "moreButton"}) {
+            QQuickItem* action = m_app.findItem(QLatin1String(name));
+            QVERIFY(action);
+            QVERIFY2(!action->isEnabled(), name);
+        }
+        QQuickItem* search = m_app.findItem(QStringLiteral("searchButton"));
+        QVERIFY(search);
+        QVERIFY(search->isEnabled());
         m_app.click(m_app.findItem(QStringLiteral("editButton")));
         QTest::keyClick(m_app.window(), Qt::Key_Delete);
         QTest::qWait(100);
@@ -278,7 +283,7 @@ private:
     void chooseMenuItem(const QString& name) {
         m_app.click(m_app.findItems(QStringLiteral("moreButton")).last());
         QQuickItem* item = nullptr;
-        QTRY_VERIFY((item = m_app.findItem(name)));
+        QTRY_VERIFY((item = m_app.tryFindItem(name)));
         QTRY_VERIFY(item->opacity() == 1.0);
         m_app.click(item);
     }

@@ -145,7 +145,7 @@ private slots:
         QPointer<QQuickItem> old(before);
         AppRoot::instance().restart();
         QTRY_VERIFY(old.isNull());
-        QTRY_VERIFY(m_app.findItem(QStringLiteral("homePage")));
+        QTRY_VERIFY(m_app.tryFindItem(QStringLiteral("homePage")));
         QTRY_COMPARE(m_app.visibleTiles().size(), 2);
     }
 
@@ -156,7 +156,7 @@ private:
         QQuickItem* item = nullptr;
         QElapsedTimer timer;
         timer.start();
-        while (!(item = m_app.findItem(name)) && timer.elapsed() < 3000)
+        while (!(item = m_app.tryFindItem(name)) && timer.elapsed() < 3000)
             QTest::qWait(20);
         QTest::keyClick(m_app.window(), Qt::Key_Escape);
         return item;

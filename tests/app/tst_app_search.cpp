@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(search->results()->query(), QStringLiteral("bet"));
         QCOMPARE(titles(search), (QStringList{"Beta", "Gamma"}));
         QVERIFY(m_app.findItem(QStringLiteral("hitItems")));
-        QVERIFY(!m_app.findItem(QStringLiteral("searchHistory")));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("searchHistory")));
     }
 
     // A search overtaken by a newer query never shows its rows, even when
@@ -84,8 +84,8 @@ private slots:
 
         // Clearing shows the history at once, whatever was shown before.
         search->setQuery(QString());
-        QTRY_VERIFY(m_app.findItem(QStringLiteral("searchHistory")));
-        QVERIFY(!m_app.findItem(QStringLiteral("hitItems")));
+        QTRY_VERIFY(m_app.tryFindItem(QStringLiteral("searchHistory")));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("hitItems")));
         QCOMPARE(search->results()->count(), 0);
     }
 
@@ -124,7 +124,7 @@ private slots:
         type(QStringLiteral("gamma "));
         QTRY_VERIFY(!search->pending() && search->results()->count() == 1);
         QQuickItem* row = nullptr;
-        QTRY_VERIFY((row = m_app.findItem(QStringLiteral("cardSearchItem"))));
+        QTRY_VERIFY((row = m_app.tryFindItem(QStringLiteral("cardSearchItem"))));
         m_app.click(row);
         QVERIFY(m_app.waitForScreen(QStringLiteral("cardViewScreen")));
         QCOMPARE(openedTitle(), QStringLiteral("Gamma"));
@@ -209,6 +209,7 @@ private slots:
         QTest::keyClick(m_app.window(), Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(bar->property("opened").toBool());
         QQuickItem* field = m_app.findItem(QStringLiteral("searchField"));
+        QVERIFY(field);
         QTRY_VERIFY(field->hasActiveFocus());
         type(QStringLiteral("x"));
         QTRY_COMPARE(controller(bar)->query(), QStringLiteral("x"));
@@ -217,10 +218,9 @@ private slots:
         m_app.click(m_app.findItem(QStringLiteral("drawerButton")));
         QTRY_VERIFY(!bar->property("opened").toBool());
         QTest::qWait(50);
-        QQuickItem* drawer = m_app.findItem(QStringLiteral("homePage"))
-                                 ->property("settingsDrawer")
-                                 .value<QQuickItem*>();
-        QVERIFY(!drawer || !drawer->property("opened").toBool());
+        QObject* drawer = m_app.settingsDrawer();
+        QVERIFY(drawer);
+        QVERIFY(!drawer->property("opened").toBool());
 
         // Ctrl+K too; Esc closes it and leaves the home screen where it is.
         QTest::keyClick(m_app.window(), Qt::Key_K, Qt::ControlModifier);
@@ -246,7 +246,7 @@ private slots:
         type(QStringLiteral("img"));
         QTRY_VERIFY(!search->pending() && search->results()->query() == "img");
         QQuickItem* title = nullptr;
-        QTRY_VERIFY((title = m_app.findItem(QStringLiteral("hitTitle"))));
+        QTRY_VERIFY((title = m_app.tryFindItem(QStringLiteral("hitTitle"))));
         const QString text = title->property("text").toString();
         QVERIFY2(!text.contains(QStringLiteral("<img")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("&lt;")));
@@ -283,6 +283,8 @@ private:
         QQuickItem* bar = homeBar();
         m_app.click(m_app.findItem(QStringLiteral("searchBarBox")));
         QQuickItem* field = m_app.findItem(QStringLiteral("searchField"));
+        if (!bar || !field)
+            return nullptr;
         const bool ready = QTest::qWaitFor(
             [&] { return bar->property("opened").toBool() && field->hasActiveFocus(); }, 5000);
         return ready ? bar : nullptr;

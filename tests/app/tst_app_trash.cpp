@@ -49,9 +49,7 @@ private slots:
     }
 
     void drawerEntryOpensTheTrash() {
-        QObject* drawer = m_app.findItem(QStringLiteral("homePage"))
-                              ->property("settingsDrawer")
-                              .value<QObject*>();
+        QObject* drawer = m_app.settingsDrawer();
         QVERIFY(drawer);
         m_app.click(m_app.findItem(QStringLiteral("drawerButton")));
         QTRY_VERIFY(drawer->property("opened").toBool());
@@ -78,7 +76,9 @@ private slots:
         QQuickItem* updated = child(alpha, QStringLiteral("tileUpdated"));
         QVERIFY(updated);
         QCOMPARE(updated->property("text").toString(), humanizedTime(base, true));
-        QVERIFY(m_app.findItem(QStringLiteral("clearTrashButton"))->isEnabled());
+        QQuickItem* clear = m_app.findItem(QStringLiteral("clearTrashButton"));
+        QVERIFY(clear);
+        QVERIFY(clear->isEnabled());
     }
 
     // Title and the whole content are selectable text, copied from a
@@ -106,7 +106,7 @@ private slots:
                           title->mapToScene({4, title->height() / 2}).toPoint());
         QTRY_VERIFY(menuVisible(title));
         QQuickItem* selectAll = nullptr;
-        QTRY_VERIFY((selectAll = m_app.findItem(QStringLiteral("selectAllText"))));
+        QTRY_VERIFY((selectAll = m_app.tryFindItem(QStringLiteral("selectAllText"))));
         QTRY_COMPARE(selectAll->opacity(), 1.0);
         m_app.click(selectAll);
         QTRY_COMPARE(title->property("selectedText").toString(), QStringLiteral("Beta"));
@@ -114,7 +114,7 @@ private slots:
         QTest::mouseClick(m_app.window(), Qt::RightButton, Qt::NoModifier,
                           title->mapToScene({4, title->height() / 2}).toPoint());
         QQuickItem* copy = nullptr;
-        QTRY_VERIFY((copy = m_app.findItem(QStringLiteral("copySelection"))));
+        QTRY_VERIFY((copy = m_app.tryFindItem(QStringLiteral("copySelection"))));
         QTRY_COMPARE(copy->opacity(), 1.0);
         m_app.click(copy);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Beta"));
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(UiMessages::instance().dialogTitle(), QStringLiteral("Delete forever?"));
         QCOMPARE(UiMessages::instance().dialogContent(), QStringLiteral("Alpha"));
         QQuickItem* cancel = nullptr;
-        QTRY_VERIFY((cancel = m_app.findItem(QStringLiteral("dialogCancel"))));
+        QTRY_VERIFY((cancel = m_app.tryFindItem(QStringLiteral("dialogCancel"))));
         m_app.click(cancel);
         QTRY_VERIFY(!UiMessages::instance().dialogOpen());
         QTest::qWait(100);
@@ -199,6 +199,7 @@ private slots:
         moveToTrash(m_ids.value("Stays"), QDateTime::currentDateTime());
         QTRY_COMPARE(titleText(), QStringLiteral("Trash(2)"));
         QQuickItem* clear = m_app.findItem(QStringLiteral("clearTrashButton"));
+        QVERIFY(clear);
         QVERIFY(clear->isEnabled());
         QTRY_VERIFY(!popupVisible());
         m_app.click(clear);

@@ -75,9 +75,23 @@ bool AppHarness::waitForCardCount(int count, int timeoutMs) {
     return false;
 }
 
-QQuickItem* AppHarness::findItem(const QString& objectName) const {
+QQuickItem* AppHarness::findItem(const QString& objectName, std::source_location where) const {
+    QQuickItem* item = tryFindItem(objectName);
+    if (!item) {
+        const QString message = QStringLiteral("no visible item named \"%1\"").arg(objectName);
+        QTest::qFail(qPrintable(message), where.file_name(), int(where.line()));
+    }
+    return item;
+}
+
+QQuickItem* AppHarness::tryFindItem(const QString& objectName) const {
     const auto items = findItems(objectName);
     return items.isEmpty() ? nullptr : items.first();
+}
+
+QObject* AppHarness::settingsDrawer(std::source_location where) const {
+    QQuickItem* page = findItem(QStringLiteral("homePage"), where);
+    return page ? page->property("settingsDrawer").value<QObject*>() : nullptr;
 }
 
 QList<QQuickItem*> AppHarness::findItems(const QString& objectName) const {
@@ -120,7 +134,7 @@ QList<QQuickItem*> AppHarness::visibleTiles() const {
 }
 
 QQuickItem* AppHarness::currentScreen() const {
-    QQuickItem* stack = findItem(QStringLiteral("navigationStack"));
+    QQuickItem* stack = tryFindItem(QStringLiteral("navigationStack"));
     return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
 }
 
@@ -128,7 +142,7 @@ bool AppHarness::waitForScreen(const QString& objectName, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
-        QQuickItem* stack = findItem(QStringLiteral("navigationStack"));
+        QQuickItem* stack = tryFindItem(QStringLiteral("navigationStack"));
         QQuickItem* screen = currentScreen();
         if (stack && screen && screen->objectName() == objectName &&
             !stack->property("busy").toBool())
@@ -145,6 +159,12 @@ void AppHarness::resize(int width, int height) {
 }
 
 void AppHarness::click(QQuickItem* item, QPointF local) {
+    if (!item) {
+        // A missing item found by findItem() has failed the test already.
+        if (!QTest::currentTestFailed())
+            QTest::qFail("click on a missing item", __FILE__, __LINE__);
+        return;
+    }
     if (local.x() < 0)
         local = QPointF(item->width() / 2, qMin(item->height() / 2, 20.0));
     const QPoint at = item->mapToScene(local).toPoint();

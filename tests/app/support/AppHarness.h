@@ -2,6 +2,7 @@
 
 #include "core/db/MyDatabase.h"
 #include "core/model/MetaCard.h"
+#include "support/Await.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -13,27 +14,13 @@
 #include <QTest>
 
 #include <memory>
+#include <source_location>
 
 namespace lumidex::test {
 
 // Points the data and settings folders at a fresh temporary directory; call
 // before the QGuiApplication exists.
 void useTemporaryHome(QTemporaryDir& dir);
-
-// Waits for a future while the event loop runs.
-template <class T>
-T await(QFuture<T> future, int timeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!future.isFinished() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!future.isFinished())
-        throw std::runtime_error("timed out waiting for a future");
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
 
 struct NewCard {
     QString title;
@@ -60,14 +47,23 @@ public:
     // Waits until the home list holds `count` cards.
     bool waitForCardCount(int count, int timeoutMs = 10000);
 
-    QQuickItem* findItem(const QString& objectName) const;
+    // The first visible item named `objectName`. When there is none the
+    // current test fails there, naming it, and the result is nullptr: callers
+    // that use the item stop on QVERIFY(item); click() ignores nullptr.
+    QQuickItem* findItem(const QString& objectName,
+                         std::source_location where = std::source_location::current()) const;
+    // The same without failing, for checks that an item is absent and for polls.
+    QQuickItem* tryFindItem(const QString& objectName) const;
     QList<QQuickItem*> findItems(const QString& objectName) const;
+    // The home page's drawer (a popup, not an item); nullptr after a failure.
+    QObject* settingsDrawer(std::source_location where = std::source_location::current()) const;
     // Tiles of the home list that are on screen, top to bottom, left to right.
     QList<QQuickItem*> visibleTiles() const;
     QQuickItem* currentScreen() const;
     // Waits until the navigation stack shows `objectName` with no transition running.
     bool waitForScreen(const QString& objectName, int timeoutMs = 5000);
     void resize(int width, int height = 800);
+    // Does nothing on nullptr (the missing item has failed the test already).
     void click(QQuickItem* item, QPointF local = {-1, -1});
     // A point on the first link of a Text or TextEdit, or (-1, -1).
     QPointF linkPoint(QQuickItem* text) const;
