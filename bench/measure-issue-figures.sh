@@ -38,7 +38,7 @@ search_bench=$build/bench/bench_app_search
 for program in "$app" "$cli" "$search_bench"; do
     [[ -x $program ]] || { echo "missing $program" >&2; exit 2; }
 done
-for tool in Xvfb import sqlite3 python3 md5sum awk; do
+for tool in Xvfb import sqlite3 python3 awk; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
 done
 runs=${RUNS:-5}
@@ -48,9 +48,7 @@ screen=${SCREEN:-1024x900x24}
 
 work=$(mktemp -d /tmp/measure-issue-figures.XXXXXX)
 xvfb_pid=
-app_pid=
 cleanup() {
-    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
     if [[ ${KEEP:-0} == 1 ]]; then
         echo "# kept $work" >&2
@@ -81,54 +79,62 @@ for _ in $(seq 50); do
 done
 export DISPLAY=:$display
 
-capture() { md5sum <"$work/Xvfb_screen0" | cut -c1-32; }
-
 # One start of the application on `home` (with the DB in place): prints
 # "settled_us period_us rss_kb" and leaves the last screen in home/screen.png.
-# Not to be run in a subshell, so that the exit trap knows the process.
+# One process watches, so that capturing costs the application little: no
+# process per capture, and a short pause between captures.
 start_once() {
-    local home=$1 log=$1/shots.txt
-    local blank start now last_change hash previous= shown=0
-    blank=$(capture)
-    : >"$log"
-    start=$(micros)
-    XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
-        "$app" >>"$home/app.log" 2>&1 &
-    app_pid=$!
-    last_change=$start
-    while :; do
-        hash=$(capture)
-        now=$(micros)
-        echo "$((now - start)) $hash" >>"$log"
-        [[ $hash != "$blank" ]] && shown=1
-        if [[ $hash != "$previous" ]]; then
-            previous=$hash
-            last_change=$now
-        fi
-        if ((shown && now - last_change >= settle * 1000000)); then
+    python3 - "$work/Xvfb_screen0" "$app" "$1" "$settle" "$limit" <<'EOF'
+import hashlib, os, subprocess, sys, time
+screen, app, home = sys.argv[1:4]
+settle, limit = float(sys.argv[4]), float(sys.argv[5])
+
+def capture():
+    with open(screen, "rb") as f:
+        return hashlib.md5(f.read()).digest()
+
+blank = capture()
+env = dict(os.environ, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
+           XDG_CACHE_HOME=f"{home}/cache")
+with open(f"{home}/app.log", "ab") as log:
+    start = time.monotonic()
+    process = subprocess.Popen([app], env=env, stdout=log, stderr=log)
+shots = []
+rss = 0
+try:
+    shown, previous, last_change = False, None, start
+    while True:
+        shot = capture()
+        now = time.monotonic()
+        shots.append((now - start, shot))
+        shown = shown or shot != blank
+        if shot != previous:
+            previous, last_change = shot, now
+        if shown and now - last_change >= settle:
             break
-        fi
-        if ((now - start >= limit * 1000000)); then
-            echo "# not settled within ${limit} s" >&2
+        if now - start >= limit:
+            print(f"# not settled within {limit:.0f} s", file=sys.stderr)
             break
-        fi
-        kill -0 "$app_pid" 2>/dev/null || { echo "# lumidex exited early" >&2; break; }
-    done
-    local rss
-    rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null || echo 0)
-    import -display ":$display" -window root "$home/screen.png" 2>/dev/null || true
-    kill "$app_pid" 2>/dev/null || true
-    wait "$app_pid" 2>/dev/null || true
-    app_pid=
-    # The first capture of the final run of equal captures, and the mean
-    # time between captures.
-    awk -v rss="${rss:-0}" '
-        { t[NR] = $1; h[NR] = $2 }
-        END {
-            first = NR
-            while (first > 1 && h[first - 1] == h[NR]) first--
-            printf "%d %d %d\n", t[first], (NR > 1 ? t[NR] / NR : 0), rss
-        }' "$log"
+        if process.poll() is not None:
+            print("# lumidex exited early", file=sys.stderr)
+            break
+        time.sleep(0.01)
+    with open(f"/proc/{process.pid}/status") as status:
+        rss = next((int(line.split()[1]) for line in status if line.startswith("VmRSS:")), 0)
+    subprocess.run(["import", "-window", "root", f"{home}/screen.png"], check=False)
+finally:
+    process.terminate()
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+# The first capture of the final run of equal captures.
+first = len(shots) - 1
+while first > 0 and shots[first - 1][1] == shots[-1][1]:
+    first -= 1
+print(int(shots[first][0] * 1e6), int(shots[-1][0] / len(shots) * 1e6), rss)
+EOF
 }
 
 # Whole-process time of a command, output discarded: median microseconds.
@@ -159,19 +165,24 @@ def hits(word):
     # As LIKE counts an ASCII word: anywhere in the title or the content.
     return sum(1 for text in texts if word in text)
 
-def pick(share, low, high):
-    # A word is also found inside longer ones: try those whose own count is
-    # nearest the aim, from below, until the whole count fits.
+def pick(share, low, high, strict=True):
+    # A word is also found inside longer ones, short words most: try the
+    # long words whose own count is nearest the aim first, then any, until
+    # the whole count fits; or else the nearest tried, where that will do.
     aim = share * cards
     words = sorted((w for w in frequency if frequency[w] <= aim * 1.2),
                    key=lambda w: (abs(math.log(frequency[w] / aim)), w))
-    for word in words[:200]:
+    tried = []
+    for word in [w for w in words if len(w) >= 6][:40] + words[:100]:
         found = hits(word)
         if max(1, low * cards) <= found <= high * cards:
             return word
-    sys.exit(f"no word hits {share:.2%} of the cards")
+        tried.append((abs(math.log(max(found, 1) / aim)), word))
+    if strict or not tried:
+        sys.exit(f"no word hits {share:.2%} of the cards")
+    return min(tried)[1]
 
-print(pick(0.02, 0.015, 0.025), pick(0.0005, 0.0, 0.00099), pick(0.10, 0.07, 0.13))
+print(pick(0.02, 0.015, 0.025), pick(0.0005, 0.0, 0.00099), pick(0.10, 0.07, 0.13, False))
 EOF
 }
 
@@ -192,6 +203,7 @@ for db in "$@"; do
     echo "# $db: $cards cards, $(du -m "$db" | cut -f1) MB file"
 
     read -r common rare frequent <<<"$(pick_words "$copy")"
+    [[ -n $frequent ]] || exit 1
     none=qqxzv
     chinese=内存
     for pair in "common_word:$common" "rare_word:$rare" "no_hit:$none" "chinese:$chinese" \
@@ -209,8 +221,7 @@ for db in "$@"; do
     periods=()
     rss=()
     for _ in $(seq "$runs"); do
-        start_once "$home" >"$home/start.txt"
-        read -r s p r <"$home/start.txt"
+        read -r s p r <<<"$(start_once "$home")"
         settled+=("$s")
         periods+=("$p")
         rss+=("$r")
