@@ -1,5 +1,7 @@
 #include "QueryWords.h"
 
+#include <cmath>
+
 namespace lumidex::bench {
 
 double hitShare(const QList<MetaCard>& cards, const QString& word) {
@@ -19,17 +21,25 @@ QString wordHittingShare(const QList<MetaCard>& cards, const QStringList& vocabu
     if (vocabulary.isEmpty())
         return QString();
     // Hits fall with the rank, though not strictly (a short word is also
-    // inside longer ones), so a bisection lands close enough in a few scans.
+    // inside longer ones), so a bisection comes near in a few scans; the
+    // nearest word it probed wins, as a ratio.
+    QString best = vocabulary.first();
+    double bestDistance = std::abs(std::log(qMax(hitShare(cards, best), 1e-9) / share));
     qsizetype low = 0;
     qsizetype high = vocabulary.size();
     while (high - low > 1) {
         const qsizetype middle = low + (high - low) / 2;
-        if (hitShare(cards, vocabulary.at(middle)) >= share)
+        const double found = hitShare(cards, vocabulary.at(middle));
+        if (found > 0 && std::abs(std::log(found / share)) < bestDistance) {
+            best = vocabulary.at(middle);
+            bestDistance = std::abs(std::log(found / share));
+        }
+        if (found >= share)
             low = middle;
         else
             high = middle;
     }
-    return vocabulary.at(low);
+    return best;
 }
 
 } // namespace lumidex::bench
