@@ -2,7 +2,7 @@
 function(lumidex_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
         -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
-        -Wno-old-style-cast)
+        -Wno-old-style-cast -Winvalid-pch)
     if(LUMIDEX_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

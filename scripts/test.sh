@@ -18,15 +18,17 @@ bash scripts/install-deps.sh
 jobs=${LUMIDEX_JOBS:-$(nproc)}
 
 stage "build (RelWithDebInfo)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIDEX_WERROR=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIDEX_WERROR=ON \
+      -DLUMIDEX_UNITY_BUILD=ON >/dev/null
 cmake --build build -j "$jobs"
 stage "tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 stage "build (AddressSanitizer + UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLUMIDEX_SANITIZE=ON \
-      -DLUMIDEX_BUILD_BENCH=OFF -DLUMIDEX_WERROR=ON >/dev/null
-cmake --build build-asan -j "$jobs"
+      -DLUMIDEX_BUILD_BENCH=OFF -DLUMIDEX_WERROR=ON -DLUMIDEX_UNITY_BUILD=ON >/dev/null
+# Only what ctest runs: the normal stage has already built and checked the rest.
+cmake --build build-asan -j "$jobs" --target lumidex_tests
 stage "tests under sanitizers"
 # Qt's own one-time allocations (plugins, fontconfig) would drown real leaks.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
