@@ -1,6 +1,7 @@
 #include "CardStore.h"
 
 #include "CliCommand.h"
+#include "DatabasePath.h"
 #include "core/model/TextUtil.h"
 #include "core/storage/KeyValueStore.h"
 
@@ -10,7 +11,7 @@
 namespace lumidex::cli {
 
 CardStore::CardStore()
-    : db(selectedDatabasePath()), cards(db, getStorage()), trash(db), projects(db) {}
+    : db(existingDatabasePath()), cards(db, getStorage()), trash(db), projects(db) {}
 
 MetaCardList CardStore::allCards() {
     return db.run([](DbSession& s) { return MetaCardRepository::listAllMetaCards(s); }).result();

@@ -17,7 +17,8 @@
 
 namespace lumidex::cli {
 
-// The core services over the database chosen with --db, for one command.
+// The core services over the database chosen with --db, for one command;
+// the file must exist (see existingDatabasePath).
 struct CardStore {
     CardStore();
     MyDatabase db;

@@ -1,5 +1,6 @@
 // lumidex-cli [--db FILE] init: creates or upgrades the database and reports it.
 #include "CliCommand.h"
+#include "DatabasePath.h"
 
 #include "core/db/MyDatabase.h"
 #include "core/db/Schema.h"
@@ -14,7 +15,7 @@ int runInit(const QStringList& args) {
         printError(QStringLiteral("init takes no arguments"));
         return 2;
     }
-    MyDatabase db(selectedDatabasePath());
+    MyDatabase db(databasePathToCreate());
     const int version = db.run([](DbSession& session) {
                               return session.connection().userVersion();
                           }).result();

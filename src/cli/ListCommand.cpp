@@ -1,4 +1,5 @@
 // lumidex-cli list [--tag NAME] [--limit N] [--json]
+#include "CardReading.h"
 #include "CardStore.h"
 #include "CliCommand.h"
 
@@ -17,13 +18,14 @@ int runList(const QStringList& args) {
             if (!ok || limit < 0)
                 throw UsageError(QStringLiteral("--limit needs a whole number >= 0"));
         }
+        const std::optional<QString> tag = options.value(QStringLiteral("--tag"));
+        const bool json = options.flag(QStringLiteral("--json"));
         CardStore store;
-        QList<MetaCard> cards = store.allCards().cards();
-        if (const auto tag = options.value(QStringLiteral("--tag")))
-            cards = store.cards.listMetaCardsByTag(*tag, cards).result();
-        if (limit >= 0 && cards.size() > limit)
-            cards.resize(limit);
-        if (options.flag(QStringLiteral("--json"))) {
+        // A line shows the card's tags; the card form shows its links too.
+        const CardParts parts = json ? CardParts::whole : CardParts::withTags;
+        const QList<MetaCard> cards =
+            store.db.run([=](DbSession& s) { return listCards(s, tag, limit, parts); }).result();
+        if (json) {
             printCardsJson(cards);
         } else {
             for (const MetaCard& card : cards)

@@ -1,7 +1,10 @@
 // lumidex-cli search QUERY [--json]: the application's search, tags then cards.
+#include "CardReading.h"
 #include "CardStore.h"
 #include "CliCommand.h"
+#include "OneWordHighlight.h"
 
+#include "core/search/DatabaseWordSearch.h"
 #include "core/search/HitSegments.h"
 #include "core/search/Search.h"
 
@@ -19,43 +22,68 @@ QString plainText(const HighlightedText& text) {
     return out;
 }
 
+// As the application decides: a blank inside the trimmed query makes a
+// multi-word search of the cards.
+QList<qint64> findCards(DbSession& s, const QString& query) {
+    if (query.trimmed().contains(QLatin1Char(' ')))
+        return findCardRowidsByWords(s, query);
+    return findCardRowidsByOneWord(s, query);
+}
+
+// A result is read and printed one card after the other: the hit lines of a
+// common word reach megabytes.
+void printCard(const MetaCardRow& card, const QString& query) {
+    printLine(card.id + QStringLiteral("  ") + plainText(oneWordHighlight(card.title, query)));
+    if (card.content.isEmpty())
+        return;
+    for (const QString& line :
+         plainText(oneWordHighlight(card.content, query)).split(QLatin1Char('\n')))
+        printLine(QStringLiteral("    ") + line);
+}
+
+void printJson(const QStringList& tags, const QList<MetaCard>& cards) {
+    // Written by hand: the cards keep the key order of the card form.
+    QByteArray out = "{\"tags\":" +
+                     QJsonDocument(QJsonArray::fromStringList(tags)).toJson(QJsonDocument::Compact) +
+                     ",\"cards\":[";
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        out += (i > 0 ? "," : "") + cards[i].toJsonBytes();
+    printLine(QString::fromUtf8(out + "]}"));
+}
+
 int runSearch(const QStringList& args) {
     return guarded([&] {
         const Options options(args, {}, {QStringLiteral("--json")});
         options.expectPositional(1, 1, QStringLiteral("search QUERY [--json]"));
         const QString query = options.positional()[0];
+        const bool json = options.flag(QStringLiteral("--json"));
         CardStore store;
-        // The whole list is only needed by multi-word queries.
-        const MetaCardList all = isMultiQuery(query) ? store.allCards() : MetaCardList();
-        const QList<SearchItem> items = search(store.db, query, all).result();
-
-        QStringList tags;
-        QList<MetaCard> cards;
-        for (const SearchItem& item : items) {
-            if (item.tag)
-                tags.append(*item.tag);
-            else
-                cards.append(*item.card);
-        }
-        if (options.flag(QStringLiteral("--json"))) {
-            // Written by hand: the cards keep the key order of the card form.
-            QByteArray out = "{\"tags\":" +
-                             QJsonDocument(QJsonArray::fromStringList(tags)).toJson(QJsonDocument::Compact) +
-                             ",\"cards\":[";
-            for (qsizetype i = 0; i < cards.size(); ++i)
-                out += (i > 0 ? "," : "") + cards[i].toJsonBytes();
-            printLine(QString::fromUtf8(out + "]}"));
-            return 0;
-        }
-        for (const QString& tag : tags)
-            printLine(plainText(tagHighlight(tag, query)));
-        for (const MetaCard& card : cards) {
-            printLine(card.id() + QStringLiteral("  ") + plainText(highlight(card.title(), query)));
-            if (!card.content().isEmpty()) {
-                for (const QString& line : plainText(highlight(card.content(), query)).split(QLatin1Char('\n')))
-                    printLine(QStringLiteral("    ") + line);
-            }
-        }
+        store.db
+            .run([query, json](DbSession& s) {
+                // One snapshot for the search and the reading of its cards.
+                s.transaction([&] {
+                    const QStringList tags =
+                        isMultiQuery(query) ? QStringList() : searchTags(s, query);
+                    const QList<qint64> found = findCards(s, query);
+                    if (!json) {
+                        for (const QString& tag : tags)
+                            printLine(plainText(tagHighlight(tag, query)));
+                    }
+                    QList<MetaCardRow> rows;
+                    for (const qint64 rowid : found) {
+                        std::optional<MetaCardRow> row = retrieveMetaCardRowByRowid(s, rowid);
+                        if (!row)
+                            throw std::logic_error("a found card vanished");
+                        if (json)
+                            rows.append(std::move(*row));
+                        else
+                            printCard(*row, query);
+                    }
+                    if (json)
+                        printJson(tags, cardsOfRows(s, rows, CardParts::whole));
+                });
+            })
+            .waitForFinished();
         return 0;
     });
 }

@@ -46,6 +46,8 @@ public:
     // A database with `titles` as cards.
     QString database(const QString& name, const QStringList& titles) {
         const QString db = path(name);
+        if (run(db, {QStringLiteral("init")}).code != 0)
+            qFatal("init failed");
         for (const QString& title : titles) {
             const Result r =
                 run(db, {QStringLiteral("add"), title, QStringLiteral("body of ") + title});

@@ -20,7 +20,11 @@ struct Result {
 
 class Cli {
 public:
-    Cli() : m_db(m_dir.filePath(QStringLiteral("cards.db"))) {}
+    // A new database, made as a user makes one.
+    Cli() : m_db(m_dir.filePath(QStringLiteral("cards.db"))) {
+        if (run({QStringLiteral("init")}).code != 0)
+            qFatal("init failed");
+    }
     explicit Cli(QString db) : m_db(std::move(db)) {}
 
     Result run(const QStringList& args, const QByteArray& input = {}) {
