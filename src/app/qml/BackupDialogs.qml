@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Lumidex
 
 // The dialogs of the backup entries and the controller doing their work.
+// Each dialog is built the first time it is needed: most starts use none.
 Item {
     id: page
     objectName: "backupDialogs"
@@ -11,38 +12,62 @@ Item {
 
     BackupController { id: backup }
 
-    SaveFileDialog {
+    Loader {
         id: exportBackupDialog
-        objectName: "exportBackupDialog"
-        title: qsTr("Export backup")
-        folder: page.documents
-        controller: backup
-        onChosen: file => backup.exportBackupTo(file)
+        active: false
+        sourceComponent: SaveFileDialog {
+            objectName: "exportBackupDialog"
+            title: qsTr("Export backup")
+            folder: page.documents
+            controller: backup
+            onChosen: file => backup.exportBackupTo(file)
+        }
     }
-    FilePickerDialog {
+    Loader {
         id: importBackupDialog
-        objectName: "importBackupDialog"
-        title: qsTr("Import backup")
-        folder: page.documents
-        controller: backup
-        onChosen: file => backup.importFrom(file)
+        active: false
+        sourceComponent: FilePickerDialog {
+            objectName: "importBackupDialog"
+            title: qsTr("Import backup")
+            folder: page.documents
+            controller: backup
+            onChosen: file => backup.importFrom(file)
+        }
     }
-    SaveFileDialog {
+    Loader {
         id: exportMarkdownDialog
-        objectName: "exportMarkdownDialog"
-        title: qsTr("Export as Markdown files")
-        folder: page.documents
-        controller: backup
-        onChosen: file => backup.exportMarkdownTo(file)
+        active: false
+        sourceComponent: SaveFileDialog {
+            objectName: "exportMarkdownDialog"
+            title: qsTr("Export as Markdown files")
+            folder: page.documents
+            controller: backup
+            onChosen: file => backup.exportMarkdownTo(file)
+        }
     }
 
-    function exportBackup() { exportBackupDialog.start(backup.backupFileName()) }
-    function importBackup() { importBackupDialog.start() }
-    function exportMarkdown() { exportMarkdownDialog.start(backup.markdownFileName()) }
+    function dialog(loader) {
+        loader.active = true
+        return loader.item
+    }
+    function exportBackup() { dialog(exportBackupDialog).start(backup.backupFileName()) }
+    function importBackup() { dialog(importBackupDialog).start() }
+    function exportMarkdown() { dialog(exportMarkdownDialog).start(backup.markdownFileName()) }
 
-    ExportingDialog {
-        done: backup.progressDone
-        total: backup.progressTotal
-        visible: backup.exporting
+    Loader {
+        id: exportingDialog
+        active: false
+        sourceComponent: ExportingDialog {
+            done: backup.progressDone
+            total: backup.progressTotal
+            visible: backup.exporting
+        }
+    }
+    Connections {
+        target: backup
+        function onExportingChanged() {
+            if (backup.exporting)
+                exportingDialog.active = true
+        }
     }
 }

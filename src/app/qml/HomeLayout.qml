@@ -10,6 +10,7 @@ Page {
     id: layout
     objectName: "layout"
     property int currentIndex: 0
+    onCurrentIndexChanged: if (currentIndex === 1) surfingPage.active = true
 
     readonly property var tabs: [
         { "name": "home", "glyph": Icons.home },
@@ -22,7 +23,12 @@ Page {
         anchors.fill: parent
         currentIndex: layout.currentIndex
         MyHomePage { id: homePage }
-        CardWaterfallScreen { id: surfingPage }
+        // Built when first shown, then kept with its seed and sort state.
+        Loader {
+            id: surfingPage
+            active: false
+            sourceComponent: CardWaterfallScreen {}
+        }
         // The tags and projects screens come later; their tabs are empty until then.
         Item { objectName: "tagsPage" }
         Item { objectName: "projectsPage" }

@@ -39,5 +39,17 @@ ApplicationWindow {
 
     Toast {}
     Notification {}
-    SimpleDialog {}
+    // Built when a confirmation is first asked for.
+    Loader {
+        id: simpleDialog
+        active: false
+        sourceComponent: SimpleDialog {}
+        Connections {
+            target: UiMessages
+            function onDialogChanged() {
+                if (UiMessages.dialogOpen)
+                    simpleDialog.active = true
+            }
+        }
+    }
 }

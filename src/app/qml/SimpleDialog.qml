@@ -15,6 +15,8 @@ Dialog {
     title: UiMessages.dialogTitle
     closePolicy: Popup.CloseOnEscape
     onRejected: UiMessages.closeDialog()
+    // Created by the request it is to show.
+    Component.onCompleted: if (UiMessages.dialogOpen) open()
 
     Connections {
         target: UiMessages
