@@ -4,6 +4,7 @@
 #include "app/shell/GlobalState.h"
 #include "app/shell/UiMessages.h"
 #include "core/backup/MarkdownExporter.h"
+#include "core/repositories/MetaCardRepository.h"
 #include "core/db/MyDatabase.h"
 #include "core/services/DatabaseService.h"
 #include "core/util/Background.h"
@@ -190,8 +191,15 @@ void BackupController::exportMarkdownTo(const QUrl& file) {
     emit progressChanged();
     setExporting(true);
     QPointer<BackupController> self(this);
-    runInBackground([cards, path, self] {
-        MarkdownExporter::writeMarkdownZip(cards, path, [self](qsizetype done, qsizetype total) {
+    MyDatabase* db = &m_db;
+    runInBackground([cards, path, self, db] {
+        // The shared list holds the beginning of long contents: the rest is
+        // read from the database, in batches, before anything is written.
+        const MetaCardList whole(db->run([list = cards.cards()](DbSession& s) mutable {
+                                       MetaCardRepository::completeContents(s, list);
+                                       return list;
+                                   }).result());
+        MarkdownExporter::writeMarkdownZip(whole, path, [self](qsizetype done, qsizetype total) {
             // Delivered through the application object, which outlives this
             // controller; the pointer is only looked at on the UI thread.
             QMetaObject::invokeMethod(

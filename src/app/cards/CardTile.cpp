@@ -26,7 +26,7 @@ QVariantMap cardTile(const MetaCard& card, const CardContentHtml& html, bool wit
         {QStringLiteral("childCount"), int(card.to().size())},
         {QStringLiteral("linkCount"), int(card.references().size())},
         {QStringLiteral("backlinkCount"), int(card.referenced().size())},
-        {QStringLiteral("contentLength"), int(card.content().size())},
+        {QStringLiteral("contentLength"), int(card.contentLength())},
         {QStringLiteral("updated"), card.humanizedUpdatedAt()},
         {QStringLiteral("updatedWithYear"), card.humanizedUpdatedAtWithYear()},
     };

@@ -143,13 +143,37 @@ void CardViewController::copySelection(int from, int to) {
         QGuiApplication::clipboard()->setText(text);
 }
 
+void CardViewController::withWholeCard(std::function<void(const MetaCard&)> use) {
+    if (m_card.isContentComplete()) {
+        use(m_card);
+        return;
+    }
+    // Opened from the shared list, whose cards hold only the beginning of
+    // their content, and the whole card has not arrived yet.
+    m_cards.retrieveMetaCardById(m_card.id())
+        .then(this,
+              [use](const std::optional<MetaCard>& card) {
+                  if (card)
+                      use(*card);
+              })
+        .onFailed(this, [](const std::exception& error) {
+            logger().error(QStringLiteral("card not read"),
+                           {{"error", QString::fromUtf8(error.what())}});
+            UiMessages::instance().showError(QStringLiteral("Failed to read cards"));
+        });
+}
+
 void CardViewController::copyCard() {
-    copy(QStringLiteral("# ") + m_card.title() + QStringLiteral("\n\n") + m_card.content());
+    withWholeCard([this](const MetaCard& card) {
+        copy(QStringLiteral("# ") + card.title() + QStringLiteral("\n\n") + card.content());
+    });
 }
 
 void CardViewController::copyTitle() { copy(m_card.title()); }
 
-void CardViewController::copyContent() { copy(m_card.content()); }
+void CardViewController::copyContent() {
+    withWholeCard([this](const MetaCard& card) { copy(card.content()); });
+}
 
 void CardViewController::openTitle(const QString& title) {
     Navigation::instance().toCardViewScreenByTitle(title);

@@ -6,6 +6,7 @@
 #include "core/model/MetaCard.h"
 
 #include <QColor>
+#include <functional>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -95,6 +96,8 @@ private:
     void rebuildDocument();
     void copy(const QString& text);
     void moveToTrash();
+
+    void withWholeCard(std::function<void(const MetaCard&)> use);
 
     MetaCardRepository& m_cards;
     ProjectRepository& m_projects;

@@ -85,7 +85,7 @@ double MasonryModel::estimate(const QString& id) const {
     double height = 28 + 24 * std::max(1.0, titleLines) + 52;
     if (card->hasContent())
         height += 4 + 20 * std::min<double>(m_displayLines,
-                                            std::ceil(card->content().size() / charsPerLine));
+                                            std::ceil(card->contentLength() / charsPerLine));
     if (!card->from().isEmpty())
         height += 30;
     if (!card->toWithoutFrom().isEmpty())

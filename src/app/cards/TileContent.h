@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QObject>
 #include <QQmlEngine>
+#include <QSet>
 #include <QString>
 
 namespace lumidex {
@@ -36,8 +37,13 @@ signals:
 private:
     TileContent();
     void invalidate();
+    void loadWholeContent(const QString& cardId);
 
     QCache<QString, QString> m_cache{4000};
+    // Whole contents of the listed cards whose beginning was not enough, by
+    // card id; weighed in kilobytes.
+    QCache<QString, QString> m_wholeContents{20000};
+    QSet<QString> m_loading;
     int m_revision = 0;
     bool m_connected = false;
 };

@@ -28,7 +28,7 @@ HomeController::HomeController(MetaCardRepository& repository, LatexTypesetter& 
             logger().error(QStringLiteral("first cards not read"),
                            {{"error", QString::fromUtf8(error.what())}});
         });
-    m_subscription = m_repository.watchListAllMetaCards(
+    m_subscription = m_repository.watchSharedCardList(
         this,
         [this](MetaCardList list) {
             GlobalState::instance().setMetaCards(list);

@@ -2,6 +2,7 @@
 
 #include "GlobalState.h"
 #include "QmlSingleton.h"
+#include "UiMessages.h"
 #include "core/markup/RichTextHtml.h"
 #include "core/repositories/MetaCardRepository.h"
 #include "core/util/Logger.h"
@@ -111,6 +112,25 @@ void Navigation::toCardViewScreenByTitle(const QString& title, const QString& he
 
 void Navigation::toEditCardScreen(const EditScreenArguments& arguments,
                                   std::function<void(bool)> onResult) {
+    if (arguments.metaCard && !arguments.metaCard->isContentComplete()) {
+        // A card of the shared list holds only the beginning of its content:
+        // the editor gets the whole card, or it would save the beginning.
+        m_cards.retrieveMetaCardById(arguments.metaCard->id())
+            .then(this,
+                  [this, arguments, onResult](const std::optional<MetaCard>& card) {
+                      if (!card)
+                          return;
+                      EditScreenArguments whole = arguments;
+                      whole.metaCard = *card;
+                      toEditCardScreen(whole, onResult);
+                  })
+            .onFailed(this, [](const std::exception& error) {
+                logger().error(QStringLiteral("card not read"),
+                               {{"error", QString::fromUtf8(error.what())}});
+                UiMessages::instance().showError(QStringLiteral("Failed to read cards"));
+            });
+        return;
+    }
     push(QStringLiteral("/edit_card"), QVariant::fromValue(arguments), false, std::move(onResult));
 }
 

@@ -58,6 +58,8 @@ void MarkdownExporter::writeMarkdownZip(const MetaCardList& cards, const QString
     // QSaveFile writes next to `path` and renames only on commit; unless
     // committed it removes its temporary file, so a failure leaves the
     // folder as it was. Opening first fails fast on a bad path.
+    for (const MetaCard& card : cards)
+        card.requireCompleteContent();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         failFile(path, QStringLiteral("cannot create file"), file.errorString());
@@ -82,6 +84,8 @@ void MarkdownExporter::writeMarkdownZip(const MetaCardList& cards, const QString
 }
 
 std::optional<QByteArray> MarkdownExporter::generateMarkdownZip(const MetaCardList& cards) {
+    for (const MetaCard& card : cards)
+        card.requireCompleteContent();
     if (cards.isEmpty())
         return MarkdownZip::emptyArchive();
     QByteArray bytes;

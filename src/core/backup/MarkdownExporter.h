@@ -32,7 +32,8 @@ public:
     // remains in its folder. `progress` gets cards done out of the total, at
     // most about a hundred times, the last call being (total, total); an
     // exception from it aborts the export and is rethrown.
-    // Throws std::runtime_error on failure.
+    // Throws std::runtime_error on failure, std::logic_error for a card that
+    // holds only the beginning of its content.
     static void writeMarkdownZip(const MetaCardList& cards, const QString& path,
                                  const Progress& progress = {});
 

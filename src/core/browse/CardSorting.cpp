@@ -53,7 +53,7 @@ qint64 cardSortKey(const MetaCard& card, CardSortMode mode) {
     case CardSortMode::updatedAt:
         return timeKey(card.updatedAt());
     case CardSortMode::contentLength:
-        return card.content().size();
+        return card.contentLength();
     case CardSortMode::linkCount:
         return card.references().size();
     case CardSortMode::backlinkCount:

@@ -105,9 +105,12 @@ public:
 
     // ---- the card list -------------------------------------------------------
     // Rows in list order: newest change first, the later insert first among
-    // equal times. Restricted to `ids` when given.
-    QList<ListedMetaCardRow> listMetaCardsInListOrder();
-    QList<ListedMetaCardRow> listMetaCardsInListOrderByIds(const QStringList& ids);
+    // equal times. Restricted to `ids` when given. With a `contentCap`, the
+    // content is read only up to about that many units (whole code points,
+    // never fewer units than the cap) and its whole length is given.
+    QList<ListedMetaCardRow> listMetaCardsInListOrder(int contentCap = 0);
+    QList<ListedMetaCardRow> listMetaCardsInListOrderByIds(const QStringList& ids,
+                                                           int contentCap = 0);
     // Every link row whose cards both exist, ordered like the loaders above;
     // tag links without their times, which cards do not show.
     QList<CardTagName> listAllCardTagNames();

@@ -46,6 +46,9 @@ struct ListedMetaCardRow {
     qint64 rowid = 0;
     qint64 updatedAt = 0;
     MetaCardRow row;
+    // The whole content's length in UTF-16 units when `row.content` holds
+    // only its beginning; -1 when it is whole.
+    qint64 contentLength = -1;
 };
 
 // Narrow results of the fixed statements.

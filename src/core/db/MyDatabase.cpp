@@ -1,5 +1,6 @@
 #include "MyDatabase.h"
 
+#include "core/search/SearchIndexSlot.h"
 #include "core/services/DatabaseService.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,8 @@ MyDatabase::MyDatabase(const QString& path, QObject* parent)
     : QObject(parent),
       m_path(path.isEmpty() ? DatabaseService::getDatabaseFilePath() : path),
       m_thread(new QThread),
-      m_worker(new DatabaseWorker(m_path)) {
+      m_worker(new DatabaseWorker(m_path)),
+      m_searchIndex(std::make_shared<SearchIndexSlot>()) {
     qRegisterMetaType<lumidex::TableSet>();
     m_thread->setObjectName(QStringLiteral("lumidex-db"));
     m_worker->moveToThread(m_thread);

@@ -20,6 +20,8 @@
 
 namespace lumidex {
 
+class SearchIndexSlot;
+
 // The application's database. The connection lives on one worker thread that
 // runs statements in the order they were issued; callers get results through
 // QFutures (or, for watched reads, callbacks on their own thread) and never
@@ -37,6 +39,9 @@ public:
 
     QString path() const { return m_path; }
     QThread* workerThread() const { return m_thread; }
+    // The in-memory search index over this database, kept by the watched card
+    // list (empty while nobody watches it).
+    const std::shared_ptr<SearchIndexSlot>& searchIndexSlot() const { return m_searchIndex; }
 
     // Runs `body(DbSession&)` on the database thread; the future carries its
     // result or its exception.
@@ -102,6 +107,7 @@ private:
     QThread* m_thread;
     DatabaseWorker* m_worker;
     std::atomic<quint64> m_nextWatchId{1};
+    std::shared_ptr<SearchIndexSlot> m_searchIndex;
 };
 
 // A lazily opened database over `path` (the application's file when empty):

@@ -1,5 +1,7 @@
 #include "SqliteConnection.h"
 
+#include "SqlTextFunctions.h"
+
 #include "core/util/TimeUtil.h"
 
 #include <QAtomicPointer>
@@ -110,6 +112,12 @@ QString Statement::text(int column) const {
     return QString::fromUtf8(data, bytes);
 }
 
+QByteArrayView Statement::utf8(int column) const {
+    requireNotNull(column);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_handle, column));
+    return QByteArrayView(data, sqlite3_column_bytes(m_handle, column));
+}
+
 qint64 Statement::integer(int column) const {
     requireNotNull(column);
     return sqlite3_column_int64(m_handle, column);
@@ -158,6 +166,13 @@ SqliteConnection::SqliteConnection(const QString& path, Mode mode)
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
+    try {
+        registerTextFunctions(m_db);
+    } catch (...) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw;
+    }
 }
 
 SqliteConnection::~SqliteConnection() {

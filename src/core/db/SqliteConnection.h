@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QByteArrayView>
 #include <QString>
 #include <QThread>
 
@@ -46,6 +47,8 @@ public:
     QString columnName(int column) const;
     bool isNull(int column) const;
     QString text(int column) const;          // NULL is an error
+    // The stored bytes, valid until the next step; NULL is an error.
+    QByteArrayView utf8(int column) const;
     qint64 integer(int column) const;        // NULL is an error
     QDateTime dateTime(int column) const;    // NULL is an error
     std::optional<QDateTime> optionalDateTime(int column) const;

@@ -71,10 +71,17 @@ QString referenceJoinSql(const QString& where) {
 
 // The order of listMetaCards, with the tie between equal times made explicit
 // (the index on updated_at already walks ties by rowid).
-QString listedCardSql(const QString& where) {
-    return QStringLiteral("SELECT rowid, id, title, content, created_at, updated_at FROM "
-                          "meta_card_rows") +
-           where +
+QString listedCardSql(const QString& where, int contentCap) {
+    // substr() counts code points: as many as the cap gives at least the cap
+    // in UTF-16 units, which the reader then trims.
+    const QString content =
+        contentCap > 0
+            ? QStringLiteral("substr(content, 1, %1), created_at, updated_at, "
+                             "lumidex_utf16_length(content)")
+                  .arg(contentCap)
+            : QStringLiteral("content, created_at, updated_at");
+    return QStringLiteral("SELECT rowid, id, title, ") + content +
+           QStringLiteral(" FROM meta_card_rows") + where +
            QStringLiteral(" ORDER BY updated_at DESC, rowid DESC");
 }
 
@@ -111,6 +118,8 @@ QList<ListedMetaCardRow> readListedRows(Statement& s) {
         listed.row.content = s.text(3);
         listed.row.createdAt = s.dateTime(4);
         listed.row.updatedAt = fromDbSeconds(listed.updatedAt);
+        if (s.columnCount() > 6)
+            listed.contentLength = s.integer(6);
         rows.append(std::move(listed));
     }
     return rows;
@@ -315,14 +324,15 @@ QList<ReferenceJoinRow> DbSession::listAllReferenceRowsWithCard() {
     return readLinkRows<ReferenceJoinRow>(s);
 }
 
-QList<ListedMetaCardRow> DbSession::listMetaCardsInListOrder() {
-    Statement s = m_connection.prepare(listedCardSql({}));
+QList<ListedMetaCardRow> DbSession::listMetaCardsInListOrder(int contentCap) {
+    Statement s = m_connection.prepare(listedCardSql({}, contentCap));
     return readListedRows(s);
 }
 
-QList<ListedMetaCardRow> DbSession::listMetaCardsInListOrderByIds(const QStringList& ids) {
-    Statement s = m_connection.prepare(
-        listedCardSql(QStringLiteral(" WHERE id IN (") + idListSql(ids, 1) + QLatin1Char(')')));
+QList<ListedMetaCardRow> DbSession::listMetaCardsInListOrderByIds(const QStringList& ids,
+                                                                  int contentCap) {
+    Statement s = m_connection.prepare(listedCardSql(
+        QStringLiteral(" WHERE id IN (") + idListSql(ids, 1) + QLatin1Char(')'), contentCap));
     bindList(s, ids, 1);
     return readListedRows(s);
 }

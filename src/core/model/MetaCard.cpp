@@ -4,6 +4,8 @@
 #include "TextUtil.h"
 #include "core/util/Id.h"
 
+#include <stdexcept>
+
 namespace lumidex {
 
 namespace {
@@ -53,6 +55,12 @@ const QString& MetaCard::title() const {
 const QString& MetaCard::content() const {
     return d->content;
 }
+qsizetype MetaCard::contentLength() const {
+    return d->cutFromLength < 0 ? d->content.size() : d->cutFromLength;
+}
+bool MetaCard::isContentComplete() const {
+    return d->cutFromLength < 0;
+}
 const std::optional<QDateTime>& MetaCard::createdAt() const {
     return d->createdAt;
 }
@@ -80,6 +88,15 @@ void MetaCard::setTitle(const QString& title) {
 }
 void MetaCard::setContent(const QString& content) {
     d->content = content;
+    d->cutFromLength = -1;
+}
+void MetaCard::setContentBeginning(const QString& beginning, qsizetype fullLength) {
+    d->content = beginning;
+    d->cutFromLength = fullLength > beginning.size() ? fullLength : -1;
+}
+void MetaCard::requireCompleteContent() const {
+    if (d->cutFromLength >= 0)
+        throw std::logic_error("card " + d->id.toStdString() + " holds only the beginning of its content");
 }
 void MetaCard::setCreatedAt(const std::optional<QDateTime>& createdAt) {
     d->createdAt = validOrAbsent(createdAt);
@@ -194,6 +211,7 @@ bool MetaCard::operator==(const MetaCard& other) const {
     if (d == other.d)
         return true;
     return d->id == other.d->id && d->title == other.d->title && d->content == other.d->content &&
+           d->cutFromLength == other.d->cutFromLength &&
            d->createdAt == other.d->createdAt && d->updatedAt == other.d->updatedAt &&
            d->tags == other.d->tags && d->from == other.d->from &&
            d->references == other.d->references && d->referenced == other.d->referenced &&

@@ -78,8 +78,11 @@ public:
     QJsonObject toJson() const;
     // Compact JSON text with the keys in field order (a QJsonObject sorts them).
     QByteArray toJsonBytes() const;
+    // Throws std::logic_error for a card whose content is cut: it would store
+    // or hand out the beginning as if it were the whole text.
+    void requireCompleteContent() const;
 
-    // Deep copy through the JSON form.
+    // Deep copy through the JSON form; a cut content stays cut.
     MetaCard clone() const;
 
     // For an upsert of the live row: `updatedAt` is now; `createdAt` is absent
@@ -94,7 +97,16 @@ public:
 
     const QString& id() const;
     const QString& title() const;
+    // The whole content, or only its beginning for a card of the shared list
+    // (see isContentComplete).
     const QString& content() const;
+    // The length of the whole content in UTF-16 units, also when only its
+    // beginning is held.
+    qsizetype contentLength() const;
+    // False for a card whose content was cut to its beginning: such a card is
+    // shown, sorted and searched, but never written, exported or edited until
+    // its whole text is read.
+    bool isContentComplete() const;
     const std::optional<QDateTime>& createdAt() const;
     const std::optional<QDateTime>& updatedAt() const;
     const QStringList& tags() const;
@@ -104,7 +116,11 @@ public:
     const QList<MetaCard>& to() const;
 
     void setTitle(const QString& title);
+    // Makes the card complete again.
     void setContent(const QString& content);
+    // Keeps only `beginning` of a content of `fullLength` units; complete when
+    // nothing was cut.
+    void setContentBeginning(const QString& beginning, qsizetype fullLength);
     // An invalid date-time counts as absent.
     void setCreatedAt(const std::optional<QDateTime>& createdAt);
     void setUpdatedAt(const std::optional<QDateTime>& updatedAt);

@@ -12,6 +12,9 @@ public:
     QString id;
     QString title;
     QString content;
+    // The whole content's length when `content` holds only its beginning;
+    // -1 when `content` is the whole text.
+    qsizetype cutFromLength = -1;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
     QStringList tags;

@@ -203,6 +203,7 @@ std::optional<MetaCard> MetaCard::fromJsonBytes(const QByteArray& json) {
 }
 
 QJsonObject MetaCard::toJson() const {
+    requireCompleteContent();
     QJsonObject json;
     json.insert(QLatin1String("id"), d->id);
     json.insert(QLatin1String("title"), d->title);
@@ -218,16 +219,22 @@ QJsonObject MetaCard::toJson() const {
 }
 
 QByteArray MetaCard::toJsonBytes() const {
+    requireCompleteContent();
     QString out;
     appendJsonCard(out, *this);
     return out.toUtf8();
 }
 
 MetaCard MetaCard::clone() const {
-    return fromJson(toJson());
+    MetaCard whole = *this;
+    whole.d->cutFromLength = -1;
+    MetaCard copy = fromJson(whole.toJson());
+    copy.d->cutFromLength = d->cutFromLength;
+    return copy;
 }
 
 MetaCardRowsCompanion MetaCard::toMetaCardRow() const {
+    requireCompleteContent();
     MetaCardRowsCompanion row;
     row.id = d->id;
     row.title = d->title;
@@ -238,6 +245,7 @@ MetaCardRowsCompanion MetaCard::toMetaCardRow() const {
 }
 
 MetaCardTrashRowsCompanion MetaCard::toDeletedMetaCardRow() const {
+    requireCompleteContent();
     MetaCardTrashRowsCompanion row;
     row.id = d->id;
     if (!d->tags.isEmpty()) {

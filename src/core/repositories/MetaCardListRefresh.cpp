@@ -1,6 +1,8 @@
 #include "MetaCardListRefresh.h"
 
 #include "CardLinkIndex.h"
+#include "core/search/SearchIndexSlot.h"
+#include "core/util/Logger.h"
 
 #include <QSet>
 
@@ -31,16 +33,64 @@ void addNewNeighbours(QSet<QString>& found, const QList<Row>& rows, const QSet<Q
 
 MetaCardList MetaCardListRefresh::next(DbSession& s, const ChangeSet& changes) {
     try {
-        // Rows and links in one transaction, so that each list is consistent in itself.
+        // Rows, links and the index in one transaction, so that each
+        // generation is consistent in itself.
         return s.transaction([&] {
-            if (canPatch(s, changes))
-                return patch(s, changes);
-            return readAll(s);
+            const bool patchable = canPatch(s, changes);
+            MetaCardList list = patchable ? patch(s, changes) : readAll(s);
+            followIndex(s, changes, patchable);
+            return list;
         });
     } catch (...) {
         m_valid = false;
+        if (m_options.index)
+            m_options.index->set({});
         throw;
     }
+}
+
+MetaCard MetaCardListRefresh::toCard(const ListedMetaCardRow& row,
+                                     const MetaCard::Lists& lists) const {
+    MetaCard card = MetaCard::fromRow(row.row, lists);
+    if (m_options.contentCap > 0 && row.contentLength > m_options.contentCap) {
+        // Never half of a surrogate pair.
+        qsizetype cut = m_options.contentCap;
+        if (row.row.content.at(cut - 1).isHighSurrogate())
+            --cut;
+        card.setContentBeginning(row.row.content.first(cut), row.contentLength);
+    }
+    return card;
+}
+
+void MetaCardListRefresh::followIndex(DbSession& s, const ChangeSet& changes, bool patched) {
+    if (!m_options.index)
+        return;
+    SearchIndexSlot::Generation generation = m_options.index->current();
+    if (!patched) {
+        // Rows that cannot be followed one by one: nothing of the old index holds.
+        m_options.index->set({nullptr, m_list});
+        queueIndexBuild();
+        return;
+    }
+    if (generation.index && !changes.cardIds.isEmpty())
+        generation.index = generation.index->patched(s, changes.cardIds);
+    m_options.index->set({generation.index, m_list});
+    if (!generation.index)
+        queueIndexBuild();
+}
+
+void MetaCardListRefresh::queueIndexBuild() {
+    if (!m_options.queue || !m_options.index->claimBuild())
+        return;
+    m_options.queue([slot = m_options.index](DbSession& s) {
+        slot->buildStarted();
+        try {
+            slot->setIndex(s.transaction([&] { return CardSearchIndex::build(s); }));
+        } catch (const std::exception& error) {
+            logger().error(QStringLiteral("search index not built"),
+                           {{"error", QString::fromUtf8(error.what())}});
+        }
+    });
 }
 
 bool MetaCardListRefresh::canPatch(const DbSession& s, const ChangeSet& changes) const {
@@ -48,7 +98,7 @@ bool MetaCardListRefresh::canPatch(const DbSession& s, const ChangeSet& changes)
 }
 
 MetaCardList MetaCardListRefresh::readAll(DbSession& s) {
-    const QList<ListedMetaCardRow> rows = s.listMetaCardsInListOrder();
+    const QList<ListedMetaCardRow> rows = s.listMetaCardsInListOrder(m_options.contentCap);
     CardLinkIndex links;
     links.addTags(s.listAllCardTagNames());
     links.addEdges(s.listAllEdgeRowsWithCard());
@@ -59,7 +109,7 @@ MetaCardList MetaCardListRefresh::readAll(DbSession& s) {
     cards.reserve(rows.size());
     keys.reserve(rows.size());
     for (const ListedMetaCardRow& row : rows) {
-        cards.append(MetaCard::fromRow(row.row, links.listsOf(row.row.id)));
+        cards.append(toCard(row, links.listsOf(row.row.id)));
         keys.append({row.updatedAt, row.rowid});
     }
     m_list = MetaCardList(std::move(cards));
@@ -110,7 +160,8 @@ MetaCardList MetaCardListRefresh::patch(DbSession& s, const ChangeSet& changes) 
         references = s.listReferenceRowsWithCardByCardIds(ids, true);
     }
 
-    const QList<ListedMetaCardRow> rows = s.listMetaCardsInListOrderByIds(ids);
+    const QList<ListedMetaCardRow> rows =
+        s.listMetaCardsInListOrderByIds(ids, m_options.contentCap);
     CardLinkIndex links;
     links.addTags(s.listCardTagNamesByCardIds(ids));
     links.addEdges(edges);
@@ -131,14 +182,14 @@ MetaCardList MetaCardListRefresh::patch(DbSession& s, const ChangeSet& changes) 
             const Key key{rows[fresh].updatedAt, rows[fresh].rowid};
             if (!key.before(m_keys[i]))
                 break;
-            cards.append(MetaCard::fromRow(rows[fresh].row, links.listsOf(rows[fresh].row.id)));
+            cards.append(toCard(rows[fresh], links.listsOf(rows[fresh].row.id)));
             keys.append(key);
         }
         cards.append(old[i]);
         keys.append(m_keys[i]);
     }
     for (; fresh < rows.size(); ++fresh) {
-        cards.append(MetaCard::fromRow(rows[fresh].row, links.listsOf(rows[fresh].row.id)));
+        cards.append(toCard(rows[fresh], links.listsOf(rows[fresh].row.id)));
         keys.append({rows[fresh].updatedAt, rows[fresh].rowid});
     }
     m_list = MetaCardList(std::move(cards));

@@ -5,6 +5,9 @@
 
 #include <QList>
 
+#include <functional>
+#include <memory>
+
 namespace lumidex {
 
 // The tables a full card is made of.
@@ -17,8 +20,25 @@ inline constexpr TableSet kCardListTables = TableSet(Table::MetaCardRows) |
 // with the cards whose link lists show them, and patch those into the
 // previous list. Whatever the change cannot be followed to cards (a restore,
 // a renumbering vacuum, a failed run) makes the next run read everything.
+//
+// A lean refresh (a content cap) keeps only the beginning of each content, as
+// much as a tile can show; with an index slot it also keeps the search index
+// of the same generation, patched from the same changes.
+class SearchIndexSlot;
+
 class MetaCardListRefresh {
 public:
+    struct Options {
+        // Units of content kept per card; 0 keeps the whole text.
+        int contentCap = 0;
+        std::shared_ptr<SearchIndexSlot> index;
+        // Queues `build` on the database thread, to run after the list is out.
+        std::function<void(std::function<void(DbSession&)> build)> queue;
+    };
+
+    MetaCardListRefresh() = default;
+    explicit MetaCardListRefresh(Options options) : m_options(std::move(options)) {}
+
     MetaCardList next(DbSession& s, const ChangeSet& changes);
 
     // Whether the last list came from patching the one before.
@@ -38,6 +58,11 @@ private:
     bool canPatch(const DbSession& s, const ChangeSet& changes) const;
     MetaCardList readAll(DbSession& s);
     MetaCardList patch(DbSession& s, const ChangeSet& changes);
+    MetaCard toCard(const ListedMetaCardRow& row, const MetaCard::Lists& lists) const;
+    void followIndex(DbSession& s, const ChangeSet& changes, bool patched);
+    void queueIndexBuild();
+
+    Options m_options;
 
     MetaCardList m_list;
     QList<Key> m_keys;  // parallel to m_list

@@ -101,6 +101,59 @@ WatchSubscription MetaCardRepository::watchListAllMetaCards(
         context, std::move(onList), std::move(onError));
 }
 
+WatchSubscription MetaCardRepository::watchSharedCardList(
+    QObject* context, std::function<void(MetaCardList)> onList,
+    std::function<void(const QString&)> onError) {
+    MyDatabase* db = &m_db;
+    auto refresh = std::make_shared<MetaCardListRefresh>(MetaCardListRefresh::Options{
+        kListContentCap, m_db.searchIndexSlot(),
+        [db](std::function<void(DbSession&)> build) { db->run(std::move(build)); }});
+    return m_db.watchChanges(
+        kCardListTables,
+        [refresh](DbSession& s, const ChangeSet& changes) { return refresh->next(s, changes); },
+        context, std::move(onList), std::move(onError));
+}
+
+QHash<QString, QString> MetaCardRepository::readContents(DbSession& s, const QStringList& ids) {
+    QHash<QString, QString> contents;
+    // In batches, within SQLite's limit on bound values.
+    constexpr qsizetype batch = 500;
+    for (qsizetype start = 0; start < ids.size(); start += batch) {
+        const QStringList part = ids.mid(start, batch);
+        QString sql = QStringLiteral("SELECT id, content FROM meta_card_rows WHERE id IN (");
+        for (qsizetype i = 0; i < part.size(); ++i)
+            sql += (i > 0 ? QStringLiteral(",?") : QStringLiteral("?")) + QString::number(i + 1);
+        Statement statement = s.connection().prepare(sql + QLatin1Char(')'));
+        for (qsizetype i = 0; i < part.size(); ++i)
+            statement.bind(int(i + 1), part[i]);
+        while (statement.step())
+            contents.insert(statement.text(0), statement.text(1));
+    }
+    return contents;
+}
+
+QFuture<QHash<QString, QString>> MetaCardRepository::readContents(const QStringList& ids) {
+    return m_db.run([ids](DbSession& s) { return readContents(s, ids); });
+}
+
+void MetaCardRepository::completeContents(DbSession& s, QList<MetaCard>& cards) {
+    QStringList ids;
+    for (const MetaCard& card : cards) {
+        if (!card.isContentComplete())
+            ids.append(card.id());
+    }
+    if (ids.isEmpty())
+        return;
+    const QHash<QString, QString> contents = readContents(s, ids);
+    cards.removeIf([&](const MetaCard& card) {
+        return !card.isContentComplete() && !contents.contains(card.id());
+    });
+    for (MetaCard& card : cards) {
+        if (!card.isContentComplete())
+            card.setContent(contents.value(card.id()));
+    }
+}
+
 WatchSubscription MetaCardRepository::watchRetrieveMetaCardById(
     const QString& id, QObject* context, std::function<void(MetaCard)> onCard,
     std::function<void(const QString&)> onError) {

@@ -75,6 +75,20 @@ public:
     WatchSubscription watchListAllMetaCards(QObject* context,
                                             std::function<void(MetaCardList)> onList,
                                             std::function<void(const QString&)> onError = {});
+    // The application's shared list: the same, but lean — each content cut to
+    // `kListContentCap` units, as much as a tile shows — and keeping the
+    // database's search index (built once the first list is out, patched from
+    // the same changes).
+    static constexpr int kListContentCap = 2000;
+    WatchSubscription watchSharedCardList(QObject* context,
+                                          std::function<void(MetaCardList)> onList,
+                                          std::function<void(const QString&)> onError = {});
+    // Whole contents by card id (a card that no longer exists is left out).
+    static QHash<QString, QString> readContents(DbSession& s, const QStringList& ids);
+    QFuture<QHash<QString, QString>> readContents(const QStringList& ids);
+    // The cards with their whole content, read for those that hold only its
+    // beginning; such a card that no longer exists is dropped.
+    static void completeContents(DbSession& s, QList<MetaCard>& cards);
     // The newest `limit` full cards in the list's order: a first screenful to
     // show while the whole list is still being read.
     QFuture<QList<MetaCard>> listNewestMetaCards(int limit);

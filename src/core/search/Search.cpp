@@ -2,9 +2,11 @@
 
 #include "DatabaseWordSearch.h"
 #include "HitSegments.h"
+#include "SearchIndexSlot.h"
 #include "core/model/WordMatcher.h"
 #include "core/repositories/MetaCardRepository.h"
-#include "core/util/Background.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -65,61 +67,131 @@ QStringList searchTags(DbSession& s, const QString& query) {
 namespace {
 
 // Newest first, then the cards with the word in their title before the others.
-void orderOneWordResult(QList<MetaCard>& cards, const WordMatcher& matcher) {
+QList<MetaCard> orderOneWordResult(const QList<std::pair<MetaCard, bool>>& found) {
+    QList<MetaCard> cards;
+    cards.reserve(found.size());
+    for (const auto& entry : found)
+        cards.append(entry.first);
     sortNewestFirst(cards);
-    std::stable_partition(cards.begin(), cards.end(), [&](const MetaCard& card) {
-        return matcher.match(card.title(), QString()) == MatchType::titleOnly;
+    QSet<QString> inTitle;
+    for (const auto& [card, titleHit] : found) {
+        if (titleHit)
+            inTitle.insert(card.id());
+    }
+    std::stable_partition(cards.begin(), cards.end(),
+                          [&](const MetaCard& card) { return inTitle.contains(card.id()); });
+    return cards;
+}
+
+// Higher match types first (title matches lead), then the most recently
+// changed, ties in the shared list's order.
+QList<MetaCard> rankByMatch(const QList<std::pair<MetaCard, MatchType>>& found) {
+    struct Ranked {
+        MetaCard card;
+        int rank;
+        qint64 updated;
+    };
+    QList<Ranked> ranked;
+    ranked.reserve(found.size());
+    for (const auto& [card, type] : found)
+        ranked.append({card, int(type), updatedMillis(card)});
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.rank != b.rank)
+            return a.rank > b.rank;
+        return a.updated > b.updated;
     });
+    QList<MetaCard> cards;
+    cards.reserve(ranked.size());
+    for (const Ranked& entry : ranked)
+        cards.append(entry.card);
+    return cards;
+}
+
+// The search over the index, in the order of its list: the same cards, in the
+// same order, as the functions over a full list.
+QList<MetaCard> searchIndexed(const SearchIndexSlot::Generation& generation, bool multi,
+                              const QStringList& words) {
+    const QHash<QString, MatchType> types = generation.index->match(words);
+    if (multi) {
+        QList<std::pair<MetaCard, MatchType>> found;
+        found.reserve(types.size());
+        for (const MetaCard& card : generation.list) {
+            const auto it = types.constFind(card.id());
+            if (it != types.cend())
+                found.append({card, *it});
+        }
+        return rankByMatch(found);
+    }
+    QList<std::pair<MetaCard, bool>> found;
+    found.reserve(types.size());
+    for (const MetaCard& card : generation.list) {
+        const auto it = types.constFind(card.id());
+        if (it != types.cend())
+            found.append({card, *it == MatchType::titleOnly});
+    }
+    return orderOneWordResult(found);
+}
+
+bool isComplete(const MetaCardList& cards) {
+    return std::all_of(cards.begin(), cards.end(),
+                       [](const MetaCard& card) { return card.isContentComplete(); });
 }
 
 }  // namespace
 
 QList<MetaCard> searchCardsByOneWord(DbSession& s, const QString& query) {
     const QString word = query.trimmed();
-    QList<MetaCard> cards = listCardsHoldingWord(s, word);
-    orderOneWordResult(cards, WordMatcher({word}));
-    return cards;
+    const WordMatcher matcher({word});
+    QList<std::pair<MetaCard, bool>> found;
+    for (const MetaCard& card : listCardsHoldingWord(s, word))
+        found.append({card, matcher.match(card.title(), QString()) == MatchType::titleOnly});
+    return orderOneWordResult(found);
 }
 
 QList<MetaCard> searchCardsByOneWord(const QString& query, const MetaCardList& allCards) {
     const QString word = query.trimmed();
-    QList<MetaCard> cards;
     if (word.isEmpty())
-        return cards;
+        return {};
     const WordMatcher matcher({word});
+    QList<std::pair<MetaCard, bool>> found;
     for (const MetaCard& card : allCards) {
-        if (card.match(matcher) != MatchType::miss)
-            cards.append(card);
+        const MatchType type = card.match(matcher);
+        if (type != MatchType::miss)
+            found.append({card, type == MatchType::titleOnly});
     }
-    orderOneWordResult(cards, matcher);
-    return cards;
+    return orderOneWordResult(found);
 }
 
 QList<MetaCard> searchCardsByWords(const QString& query, const MetaCardList& allCards) {
     const WordMatcher matcher(queryWords(query));
-    struct Ranked {
-        MetaCard card;
-        int rank;
-        qint64 updated;
-    };
-    QList<Ranked> found;
+    QList<std::pair<MetaCard, MatchType>> found;
     for (const MetaCard& card : allCards) {
         const MatchType type = card.match(matcher);
         if (type != MatchType::miss)
-            found.append({card, int(type), updatedMillis(card)});
+            found.append({card, type});
     }
-    // Higher match types first (title matches lead), then the most recently
-    // changed, ties in the shared list's order.
-    std::stable_sort(found.begin(), found.end(), [](const Ranked& a, const Ranked& b) {
-        if (a.rank != b.rank)
-            return a.rank > b.rank;
-        return a.updated > b.updated;
-    });
-    QList<MetaCard> cards;
-    cards.reserve(found.size());
-    for (const Ranked& ranked : found)
-        cards.append(ranked.card);
-    return cards;
+    return rankByMatch(found);
+}
+
+QList<MetaCard> searchCards(DbSession& s, const SearchIndexSlot& slot, const QString& query,
+                            const MetaCardList& allCards) {
+    const bool multi = query.trimmed().contains(QLatin1Char(' '));
+    const QStringList words = multi ? queryWords(query) : QStringList{query.trimmed()};
+    if (!multi && words.front().isEmpty())
+        return {};
+    const SearchIndexSlot::Generation generation = slot.current();
+    if (generation.index && CardSearchIndex::canAnswer(words)) {
+        QList<MetaCard> cards = searchIndexed(generation, multi, words);
+        // Hit lines are looked for in the whole text.
+        MetaCardRepository::completeContents(s, cards);
+        return cards;
+    }
+    // No index yet: a full list answers as the index would, else the database.
+    if (!allCards.isEmpty() && isComplete(allCards))
+        return multi ? searchCardsByWords(query, allCards) : searchCardsByOneWord(query, allCards);
+    if (!multi)
+        return searchCardsByOneWord(s, query);
+    return searchCardsByWords(query, MetaCardRepository::listAllMetaCards(s));
 }
 
 QFuture<QStringList> searchTags(MyDatabase& db, const QString& query) {
@@ -128,13 +200,11 @@ QFuture<QStringList> searchTags(MyDatabase& db, const QString& query) {
 
 QFuture<QList<MetaCard>> searchCards(MyDatabase& db, const QString& query,
                                      const MetaCardList& allCards) {
-    if (query.trimmed().contains(QLatin1Char(' ')))
-        return runInBackground([query, allCards] { return searchCardsByWords(query, allCards); });
-    // The shared list answers as the database would, without reading and
-    // converting every row's text on the database thread.
-    if (!allCards.isEmpty())
-        return runInBackground([query, allCards] { return searchCardsByOneWord(query, allCards); });
-    return db.run([query](DbSession& s) { return searchCardsByOneWord(s, query); });
+    // On the database thread, which owns the index and patches it in order
+    // with the writes.
+    return db.run([slot = db.searchIndexSlot(), query, allCards](DbSession& s) {
+        return searchCards(s, *slot, query, allCards);
+    });
 }
 
 QFuture<QList<SearchItem>> search(MyDatabase& db, const QString& query,

@@ -36,9 +36,17 @@ QList<MetaCard> searchCardsByOneWord(const QString& query, const MetaCardList& a
 // matches first (by match type), most recently changed first within each.
 QList<MetaCard> searchCardsByWords(const QString& query, const MetaCardList& allCards);
 
-// Whole searches. Cards are searched on a pool thread over the shared list;
-// before that list exists (empty), one-word searches ask the database. A
-// database error fails the future and no partial result is delivered.
+class SearchIndexSlot;
+
+// The cards of a whole search, on the database thread: answered by the
+// database's search index once it is built; before that, over `allCards` when
+// it holds whole contents, else by the database. The same cards in the same
+// order every way; cards with the whole content, for their hit lines.
+QList<MetaCard> searchCards(DbSession& s, const SearchIndexSlot& slot, const QString& query,
+                            const MetaCardList& allCards);
+
+// Whole searches. A database error fails the future and no partial result is
+// delivered.
 QFuture<QStringList> searchTags(MyDatabase& db, const QString& query);
 QFuture<QList<MetaCard>> searchCards(MyDatabase& db, const QString& query,
                                      const MetaCardList& allCards);
