@@ -10,6 +10,7 @@
 // highlighting of the first screenful that building them asks for.
 #include "app/search/SearchController.h"
 #include "app/shell/GlobalState.h"
+#include "core/search/SearchIndexSlot.h"
 #include "core/db/MyDatabase.h"
 #include "core/repositories/MetaCardRepository.h"
 #include "core/storage/KeyValueStore.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -95,13 +97,20 @@ int main(int argc, char** argv) {
     MetaCardRepository repo(db, store);
     QObject receiver;
     bool loaded = false;
-    WatchSubscription sub = repo.watchListAllMetaCards(&receiver, [&](MetaCardList list) {
+    WatchSubscription sub = repo.watchSharedCardList(&receiver, [&](MetaCardList list) {
         GlobalState::instance().setMetaCards(std::move(list));
         loaded = true;
     });
     while (!loaded)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     print("cards", double(GlobalState::metaCards().size()), "cards");
+    // Searches are timed on the index, as the application runs them once it
+    // is built after the first list.
+    QElapsedTimer indexTimer;
+    indexTimer.start();
+    while (!db.searchIndexSlot()->current().index)
+        QThread::msleep(5);
+    print("index_ready_after_list", double(indexTimer.elapsed()), "ms");
 
     SearchController controller(db);
     for (const auto& [name, query] : queries) {

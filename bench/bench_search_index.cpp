@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -85,29 +86,21 @@ int main(int argc, char** argv) {
     MyDatabase db(path);
     db.barrier().waitForFinished();
 
-    const double baseMb = residentMb();
-    QElapsedTimer timer;
-    timer.start();
-    MetaCardList full =
-        db.run([](DbSession& s) { return MetaCardRepository::listAllMetaCards(s); }).result();
-    print("list_full_read", double(timer.elapsed()), "ms");
-    print("list_full_memory", residentMb() - baseMb, "MB");
-    const qsizetype cards = full.size();
-    print("cards", double(cards), "count");
-    full = MetaCardList();
-
     auto slot = std::make_shared<SearchIndexSlot>();
     auto refresh = std::make_shared<MetaCardListRefresh>(MetaCardListRefresh::Options{
         MetaCardRepository::kListContentCap, slot,
         [](std::function<void(DbSession&)>) { /* built below, timed on its own */ }});
     const double beforeLean = residentMb();
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     const MetaCardList lean = db.run([refresh](DbSession& s) {
                                     s.takeCommittedChanges();
                                     return refresh->next(s, {});
                                 }).result();
     print("list_lean_read", double(timer.elapsed()), "ms");
     print("list_lean_memory", residentMb() - beforeLean, "MB");
+    const qsizetype cards = lean.size();
+    print("cards", double(cards), "count");
 
     const double beforeIndex = residentMb();
     timer.restart();
@@ -120,7 +113,8 @@ int main(int argc, char** argv) {
     // Query words picked from the collection by how many cards they hit.
     QStringList candidates;
     for (const MetaCard& card : lean) {
-        for (const QString& word : card.content().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (const QString& word :
+             card.content().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
             if (word.size() >= 4 && word.size() <= 10 && word.front().isLetter() &&
                 word.back().isLetter())
                 candidates.append(word.toLower());
@@ -169,6 +163,16 @@ int main(int argc, char** argv) {
           }).waitForFinished();
     });
     print("index_patch", patchMs, "ms");
-    print("resident_total", residentMb(), "MB");
+    print("resident_list_and_index", residentMb(), "MB");
+
+    // For comparison: the list as it was, with every content whole.
+    const double baseMb = residentMb();
+    timer.restart();
+    MetaCardList full =
+        db.run([](DbSession& s) { return MetaCardRepository::listAllMetaCards(s); }).result();
+    print("list_full_read", double(timer.elapsed()), "ms");
+    print("list_full_memory", residentMb() - baseMb, "MB");
+    full = MetaCardList();
+
     return 0;
 }

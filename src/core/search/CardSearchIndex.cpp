@@ -231,12 +231,15 @@ void CardSearchIndex::appendRows(DbSession& s, std::vector<std::shared_ptr<const
             tail = std::make_shared<Chunk>();
         tail->append(statement.text(0), statement.utf8(1), statement.utf8(2));
         if (tail->text.size() >= kChunkBytes) {
+            tail->text.squeeze();
             chunks.push_back(std::move(tail));
             tail.reset();
         }
     }
-    if (tail && !tail->entries.isEmpty())
+    if (tail && !tail->entries.isEmpty()) {
+        tail->text.squeeze();
         chunks.push_back(std::move(tail));
+    }
 }
 
 std::shared_ptr<const CardSearchIndex> CardSearchIndex::build(DbSession& s) {
