@@ -143,6 +143,11 @@ int main(int argc, char** argv) {
               }).waitForFinished();
         });
         print(qPrintable(QStringLiteral("search_%1").arg(QLatin1String(kind))), ms, "ms");
+        // Where the time goes: the scan of the index alone.
+        const QStringList words = query.split(QLatin1Char(' '));
+        const double scanMs = medianMs(5, [&] { index->match(words); });
+        print(qPrintable(QStringLiteral("search_%1_index_scan").arg(QLatin1String(kind))), scanMs,
+              "ms");
     }
 
     // A save, then the refresh that patches the list and the index: what the

@@ -23,4 +23,10 @@ const MetaCard* MetaCardList::findById(const QString& id) const {
     return it == m_data->indexById.cend() ? nullptr : &m_data->cards[*it];
 }
 
+qsizetype MetaCardList::indexOf(const QString& id) const {
+    if (!m_data)
+        return -1;
+    return m_data->indexById.value(id, -1);
+}
+
 }  // namespace lumidex

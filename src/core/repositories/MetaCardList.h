@@ -27,6 +27,8 @@ public:
 
     // The card with this id, or null.
     const MetaCard* findById(const QString& id) const;
+    // Its position in the list, or -1.
+    qsizetype indexOf(const QString& id) const;
 
     // Whether both hold the very same list (not merely equal cards).
     bool isSameAs(const MetaCardList& other) const { return m_data == other.m_data; }

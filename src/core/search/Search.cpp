@@ -112,23 +112,27 @@ QList<MetaCard> rankByMatch(const QList<std::pair<MetaCard, MatchType>>& found) 
 QList<MetaCard> searchIndexed(const SearchIndexSlot::Generation& generation, bool multi,
                               const QStringList& words) {
     const QHash<QString, MatchType> types = generation.index->match(words);
+    // The hits in list order, found by id rather than by a walk of the list.
+    QList<std::pair<qsizetype, MatchType>> positions;
+    positions.reserve(types.size());
+    for (auto it = types.cbegin(); it != types.cend(); ++it) {
+        const qsizetype position = generation.list.indexOf(it.key());
+        if (position >= 0)
+            positions.append({position, it.value()});
+    }
+    std::sort(positions.begin(), positions.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     if (multi) {
         QList<std::pair<MetaCard, MatchType>> found;
-        found.reserve(types.size());
-        for (const MetaCard& card : generation.list) {
-            const auto it = types.constFind(card.id());
-            if (it != types.cend())
-                found.append({card, *it});
-        }
+        found.reserve(positions.size());
+        for (const auto& [position, type] : std::as_const(positions))
+            found.append({generation.list.at(position), type});
         return rankByMatch(found);
     }
     QList<std::pair<MetaCard, bool>> found;
-    found.reserve(types.size());
-    for (const MetaCard& card : generation.list) {
-        const auto it = types.constFind(card.id());
-        if (it != types.cend())
-            found.append({card, *it == MatchType::titleOnly});
-    }
+    found.reserve(positions.size());
+    for (const auto& [position, type] : std::as_const(positions))
+        found.append({generation.list.at(position), type == MatchType::titleOnly});
     return orderOneWordResult(found);
 }
 
