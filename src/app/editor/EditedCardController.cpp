@@ -7,6 +7,7 @@
 #include "core/markup/EditActions.h"
 #include "core/model/TextUtil.h"
 #include "core/repositories/MetaCardRepository.h"
+#include "core/services/BackupRequests.h"
 #include "core/util/Logger.h"
 #include "core/util/ServiceRegistry.h"
 
@@ -479,7 +480,7 @@ void EditedCardController::saveToDatabase() {
               [this](const MetaCard& saved) {
                   m_saving = false;
                   emit savingChanged();
-                  // The automatic cloud backup hooks in here once it exists.
+                  BackupRequests::request(QStringLiteral("card saved"));
                   clean();
                   m_card = saved;
                   setTagText({});
