@@ -40,4 +40,11 @@ QtObject {
     readonly property string restore: "\ue8b3"
     readonly property string deleteOutline: "\ue92e"
     readonly property string history: "\ue889"
+    readonly property string verticalAlignTop: "\ue25a"
+    readonly property string wrapText: "\ue25b"
+    readonly property string createNewFolder: "\ue2cc"
+    readonly property string expandMore: "\ue5cf"
+    readonly property string expandLess: "\ue5ce"
+    readonly property string keyboardArrowUp: "\ue316"
+    readonly property string keyboardArrowDown: "\ue313"
 }
