@@ -182,6 +182,10 @@ QList<ConfigRow> DbSession::listConfigRows() {
 }
 
 void DbSession::updateProjectNameById(const QString& newName, const QString& projectId) {
+    // The row would then fail every later save of the project's tree.
+    if (newName.size() > 512)
+        throw InvalidDataError(QStringLiteral("Invalid data for project_rows: name: Must at most be "
+                                              "512 characters long."));
     execute(QStringLiteral("update project_rows set \"name\" = :newName where id = :projectId"),
             Table::ProjectRows, bindTexts({newName, projectId}));
 }

@@ -183,7 +183,9 @@ QList<Tag> MetaCardRepository::listTagWithCounts(DbSession& s) {
 WatchSubscription MetaCardRepository::watchListTagWithCounts(
     QObject* context, std::function<void(QList<Tag>)> onTags,
     std::function<void(const QString&)> onError) {
-    return m_db.watch(Table::TagRows, [](DbSession& s) { return listTagWithCounts(s); }, context,
+    // The counts follow the links: a tag's last card trashed or untagged.
+    return m_db.watch(TableSet(Table::TagRows) | Table::MetaCardTagRows,
+                      [](DbSession& s) { return listTagWithCounts(s); }, context,
                       std::move(onTags), std::move(onError));
 }
 

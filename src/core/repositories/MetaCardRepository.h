@@ -4,6 +4,7 @@
 #include "core/db/MyDatabase.h"
 #include "core/model/MetaCard.h"
 #include "core/model/Tag.h"
+#include "RenameOutcome.h"
 
 #include <QFuture>
 #include <QList>
@@ -50,6 +51,10 @@ public:
     void touchMetaCardRow(const QString& id);
     void touchTagRow(const QString& name);
     void updateNameOfTagRow(const QString& oldName, const QString& newName);
+    // Trims the new name and renames the tag unless the name is empty, too
+    // long or another tag's; one step on the database thread.
+    static RenameOutcome renameTag(DbSession& s, const QString& oldName, const QString& newName);
+    QFuture<RenameOutcome> renameTag(const QString& oldName, const QString& newName);
 
     // ---- reading -------------------------------------------------------------
     // A full card: tags and the four link lists (link cards carry id and title).
@@ -97,7 +102,7 @@ public:
                                                 std::function<void(MetaCard)> onCard,
                                                 std::function<void(const QString&)> onError);
     // Tags with their card counts, most recently touched first; refreshed
-    // when `tag_rows` changes.
+    // when `tag_rows` or the cards' tag links change.
     WatchSubscription watchListTagWithCounts(QObject* context,
                                              std::function<void(QList<Tag>)> onTags,
                                              std::function<void(const QString&)> onError = {});

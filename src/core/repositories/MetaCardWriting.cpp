@@ -131,4 +131,28 @@ void MetaCardRepository::updateNameOfTagRow(const QString& oldName, const QStrin
     m_db.updateTagRowName(oldName, newName, QDateTime::currentDateTime());
 }
 
+RenameOutcome MetaCardRepository::renameTag(DbSession& s, const QString& oldName,
+                                            const QString& newName) {
+    const QString name = newName.trimmed();
+    if (const RenameOutcome outcome = checkNewName(name); outcome != RenameOutcome::Renamed)
+        return outcome;
+    if (name == oldName)
+        return RenameOutcome::Renamed;
+    RenameOutcome outcome = RenameOutcome::Renamed;
+    s.transaction([&] {
+        if (!s.listTagsByName({name}).isEmpty()) {
+            outcome = RenameOutcome::NameTaken;
+            return;
+        }
+        s.updateTagRowName(oldName, name, QDateTime::currentDateTime());
+    });
+    return outcome;
+}
+
+QFuture<RenameOutcome> MetaCardRepository::renameTag(const QString& oldName,
+                                                     const QString& newName) {
+    return m_db.run(
+        [oldName, newName](DbSession& s) { return renameTag(s, oldName, newName); });
+}
+
 }  // namespace lumidex

@@ -60,8 +60,14 @@ QList<Project> ProjectRepository::listProjectsWithCounts(DbSession& s) {
 WatchSubscription ProjectRepository::watchListProjectsWithCounts(
     QObject* context, std::function<void(QList<Project>)> onList,
     std::function<void(const QString&)> onError) {
-    return m_db.watch(Table::ProjectRows, [](DbSession& s) { return listProjectsWithCounts(s); },
-                      context, std::move(onList), std::move(onError));
+    // The counts follow the memberships: cards added, removed or deleted.
+    return m_db.watch(TableSet(Table::ProjectRows) | Table::MetaCardProjectRows,
+                      [](DbSession& s) { return listProjectsWithCounts(s); }, context,
+                      std::move(onList), std::move(onError));
+}
+
+QFuture<QList<Project>> ProjectRepository::listProjectsWithCounts() {
+    return m_db.run([](DbSession& s) { return listProjectsWithCounts(s); });
 }
 
 QList<MetaCard> ProjectRepository::listMetaCardsByProjectId(DbSession& s, const QString& projectId,
@@ -122,6 +128,25 @@ QFuture<void> ProjectRepository::updateProjectNameById(const QString& projectId,
                                                        const QString& newName) {
     return write([projectId, newName](DbSession& s) { s.updateProjectNameById(newName, projectId); },
                  true, false);
+}
+
+QFuture<RenameOutcome> ProjectRepository::renameProject(const QString& projectId,
+                                                        const QString& newName) {
+    QPointer<ProjectRepository> self(this);
+    return m_db.run([projectId, name = newName.trimmed(), self](DbSession& s) {
+        RenameOutcome outcome = checkNewName(name);
+        if (outcome != RenameOutcome::Renamed)
+            return outcome;
+        s.transaction([&] {
+            if (s.hasDuplicatedProjectName(name, projectId))
+                outcome = RenameOutcome::NameTaken;
+            else
+                s.updateProjectNameById(name, projectId);
+        });
+        if (outcome == RenameOutcome::Renamed && self)
+            self->m_projectsWatch.raise();
+        return outcome;
+    });
 }
 
 }  // namespace lumidex

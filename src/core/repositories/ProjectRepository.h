@@ -2,6 +2,7 @@
 
 #include "ChangeCounter.h"
 #include "core/db/MyDatabase.h"
+#include "RenameOutcome.h"
 #include "core/project/Project.h"
 
 #include <QFuture>
@@ -30,7 +31,8 @@ public:
     // Fails when there is no such project.
     QFuture<Project> retrieveProjectById(const QString& projectId);
     static QList<Project> listProjectsWithCounts(DbSession& s);
-    // Refreshed when `project_rows` changes; most recently updated first.
+    QFuture<QList<Project>> listProjectsWithCounts();
+    // Refreshed when projects or memberships change; most recently updated first.
     WatchSubscription watchListProjectsWithCounts(QObject* context,
                                                   std::function<void(QList<Project>)> onList,
                                                   std::function<void(const QString&)> onError = {});
@@ -48,8 +50,11 @@ public:
     QFuture<void> deleteMetaCardFromProjects(const QString& cardId);
     // A pair that exists already is left unchanged.
     QFuture<void> batchCreateOrUpdateMetaCardProjectRow(const QList<MetaCardProject>& memberships);
-    // The name only; `updated_at` stays.
+    // The name only; `updated_at` stays. Fails for a name over 512 units.
     QFuture<void> updateProjectNameById(const QString& projectId, const QString& newName);
+    // Trims the name and renames the project unless the name is empty, too
+    // long or another project's; one step on the database thread.
+    QFuture<RenameOutcome> renameProject(const QString& projectId, const QString& newName);
 
     // Raise the counters for a change made by a use-case that ran the
     // static operations itself (deleting a card); call after it committed.
