@@ -132,6 +132,10 @@ bool SyncService::uploading() {
     return instance().m_busy;
 }
 
+void SyncService::setClockForTesting(std::function<QDateTime()> clock) {
+    instance().m_clock = std::move(clock);
+}
+
 void SyncService::usePasswordForThisRun(const QString& password) {
     instance().m_runPassword = password;
 }
@@ -311,7 +315,7 @@ QFuture<void> SyncService::saveConfigAndTestWithoutKeychain(const WebdavSyncConf
 
 QFuture<QString> SyncService::upload(const std::shared_ptr<WebdavClient>& client,
                                      bool forRestore) {
-    const QDateTime time = QDateTime::currentDateTime();
+    const QDateTime time = m_clock ? m_clock() : QDateTime::currentDateTime();
     const QString timestamp = timestampString(time);
     const QString temporary = BackupNames::temporaryName(timestamp);
     const QString final = BackupNames::finalName(timestamp, forRestore);

@@ -83,6 +83,9 @@ public:
 
     static bool hasClient();
     static bool uploading();
+    // The clock that names uploads; tests step it instead of waiting for
+    // the next second. Empty: the system clock.
+    static void setClockForTesting(std::function<QDateTime()> clock);
 
 signals:
     void syncStatusChanged(lumidex::SyncStatus status);
@@ -119,6 +122,7 @@ private:
     std::optional<QString> m_runPassword;
     bool m_keychainReported = false;
     std::optional<QFuture<void>> m_initRunning;
+    std::function<QDateTime()> m_clock;
 
     // One upload at a time: jobs wait their turn, and a backup asked for
     // while another waits to start is that same backup.

@@ -228,8 +228,16 @@ QFuture<void> WebdavClient::mkdir() {
                   if (reply.status != 405)
                       fail(request, reply);
                   // 405 also comes from servers that know no MKCOL at all.
-                  return propfind("0").then(this, [request](const PropfindListing& listing) {
-                      if (!listing.selfListed || !listing.selfIsCollection)
+                  return propfind("0").then(this, [request](QFuture<PropfindListing> found) {
+                      std::optional<PropfindListing> listing;
+                      try {
+                          listing = found.result();
+                      } catch (const WebdavError& error) {
+                          if (!error.hasResponse())
+                              throw;
+                      } catch (const ParseException&) {
+                      }
+                      if (!listing || !listing->selfListed || !listing->selfIsCollection)
                           throw WebdavError(405, describe(request) +
                                                      QStringLiteral(": 405, and no folder there"));
                   });
