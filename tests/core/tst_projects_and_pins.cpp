@@ -118,6 +118,52 @@ private slots:
                                 "*x*\n\n### B\n\nbeta"));
     }
 
+    void markdownLeavesOutCardsThatNoLongerExist() {
+        Project project = projectWithFolders({{"f", {"gone", "a", "also gone"}}});
+        project.name = QStringLiteral("Book");
+        const QHash<QString, MetaCard> cards{
+            {"a", MetaCard(MetaCard::Init{.title = "A", .content = "alpha"})}};
+        QCOMPARE(project.toMarkdown(cards), QStringLiteral("# Book\n\n## f\n\n### A\n\nalpha"));
+    }
+
+    // Indexes out of range leave the tree as it was instead of corrupting it.
+    void reordersOutOfRange_data() {
+        QTest::addColumn<QList<int>>("args");  // two: a folder move; four: a card move
+        QTest::addColumn<bool>("applied");
+        QTest::addColumn<FolderList>("after");
+        using Tree = FolderList;
+        const Tree unchanged{{"f", {"a", "b"}}, {"g", {"c"}}};
+        QTest::newRow("folder to the end") << QList<int>{0, 1} << true
+                                           << Tree{{"g", {"c"}}, {"f", {"a", "b"}}};
+        QTest::newRow("folder past the end") << QList<int>{0, 2} << false << unchanged;
+        QTest::newRow("folder from nowhere") << QList<int>{-1, 0} << false << unchanged;
+        QTest::newRow("card to the end of its folder")
+            << QList<int>{0, 0, 1, 0} << true << Tree{{"f", {"b", "a"}}, {"g", {"c"}}};
+        QTest::newRow("card past the end of its folder")
+            << QList<int>{0, 0, 2, 0} << false << unchanged;
+        QTest::newRow("card after the last of another folder")
+            << QList<int>{0, 0, 1, 1} << true << Tree{{"f", {"b"}}, {"g", {"c", "a"}}};
+        QTest::newRow("card past the end of another folder")
+            << QList<int>{0, 0, 2, 1} << false << unchanged;
+        QTest::newRow("card that is not there") << QList<int>{1, 1, 0, 0} << false << unchanged;
+        QTest::newRow("card into a missing folder") << QList<int>{0, 0, 0, 2} << false << unchanged;
+    }
+    void reordersOutOfRange() {
+        QFETCH(QList<int>, args);
+        QFETCH(bool, applied);
+        QFETCH(FolderList, after);
+        Project project = projectWithFolders({{"f", {"a", "b"}}, {"g", {"c"}}});
+        const bool result = args.size() == 2
+                                ? project.onFolderReorder(args[0], args[1])
+                                : project.onCardReorder(args[0], args[1], args[2], args[3]);
+        QCOMPARE(result, applied);
+        QCOMPARE(project.tree.size(), after.size());
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            QCOMPARE(project.tree[i].folderName(), after[i].first);
+            QCOMPARE(childIds(project.tree[i]), after[i].second);
+        }
+    }
+
     void repositoryListsCountsAndMembers() {
         CardFixture f;
         ProjectRepository projects(f.db());

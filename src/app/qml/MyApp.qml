@@ -16,7 +16,7 @@ FocusScope {
         "/card_view": cardViewScreen,
         "/card_children": cardChildrenScreen,
         "/cards_of_tag": placeholderScreen,
-        "/cards_of_project": placeholderScreen,
+        "/cards_of_project": cardsOfProjectScreen,
         "/cloud_sync": placeholderScreen,
         "/search": searchScreen,
         "/trash": trashScreen,
@@ -28,6 +28,7 @@ FocusScope {
     Component { id: editCardScreen; EditCardScreen {} }
     Component { id: cardViewScreen; CardViewScreen {} }
     Component { id: cardChildrenScreen; CardChildrenScreen {} }
+    Component { id: cardsOfProjectScreen; CardsOfProjectScreen {} }
     Component { id: searchScreen; SearchScreen {} }
     Component { id: trashScreen; TrashScreen {} }
     Component { id: placeholderScreen; PlaceholderScreen {} }

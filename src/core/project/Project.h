@@ -37,9 +37,11 @@ struct Project {
     void setFolderExpansion(const QString& folderId, bool expanded);
     // Does not check that the folder is empty.
     void removeEmptyFolder(const QString& folderId);
-    // `newIndex` is the index in the list after the removal.
-    void onFolderReorder(int oldIndex, int newIndex);
-    void onCardReorder(int oldItemIndex, int oldListIndex, int newItemIndex, int newListIndex);
+    // `newIndex` is the index in the list after the removal. An index out of
+    // range changes nothing and gives false: the tree may have changed under
+    // a drag that started before it.
+    bool onFolderReorder(int oldIndex, int newIndex);
+    bool onCardReorder(int oldItemIndex, int oldListIndex, int newItemIndex, int newListIndex);
     void deleteMetaCardFromFolder(const QString& cardId);
 
     // Brings the tree in step with the ids of the project's cards: entries of
@@ -48,7 +50,8 @@ struct Project {
     const QList<TreeNode>& syncTreeWithCards(const QStringList& cardIds);
 
     // "# name", then per folder "## title", its description, and per card
-    // "### title" and the content; pieces joined by one empty line.
+    // "### title" and the content; pieces joined by one empty line. Entries
+    // of cards missing from `cardsById` (deleted since) are left out.
     QString toMarkdown(const QHash<QString, MetaCard>& cardsById) const;
 };
 

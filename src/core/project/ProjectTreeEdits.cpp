@@ -38,15 +38,29 @@ void Project::removeEmptyFolder(const QString& folderId) {
     printConsole(QStringLiteral("Folder ") + folderId + QStringLiteral(" not found, skip remove"));
 }
 
-void Project::onFolderReorder(int oldIndex, int newIndex) {
+bool Project::onFolderReorder(int oldIndex, int newIndex) {
+    if (oldIndex < 0 || oldIndex >= tree.size() || newIndex < 0 || newIndex >= tree.size())
+        return false;
     TreeNode node = tree.takeAt(oldIndex);
     tree.insert(newIndex, std::move(node));
+    return true;
 }
 
-void Project::onCardReorder(int oldItemIndex, int oldListIndex, int newItemIndex,
+bool Project::onCardReorder(int oldItemIndex, int oldListIndex, int newItemIndex,
                             int newListIndex) {
+    if (oldListIndex < 0 || oldListIndex >= tree.size() || newListIndex < 0 ||
+        newListIndex >= tree.size())
+        return false;
+    const qsizetype oldSize = tree[oldListIndex].children.size();
+    // After the removal the target folder is one shorter when it is the same.
+    const qsizetype targetSize =
+        tree[newListIndex].children.size() - (oldListIndex == newListIndex ? 1 : 0);
+    if (oldItemIndex < 0 || oldItemIndex >= oldSize || newItemIndex < 0 ||
+        newItemIndex > targetSize)
+        return false;
     TreeNode entry = tree[oldListIndex].children.takeAt(oldItemIndex);
     tree[newListIndex].children.insert(newItemIndex, std::move(entry));
+    return true;
 }
 
 void Project::deleteMetaCardFromFolder(const QString& cardId) {
@@ -132,7 +146,7 @@ QString Project::toMarkdown(const QHash<QString, MetaCard>& cardsById) const {
         for (const TreeNode& entry : folder.children) {
             const auto card = cardsById.constFind(entry.id);
             if (card == cardsById.cend())
-                throw std::runtime_error("project markdown: card missing: " + entry.id.toStdString());
+                continue;
             pieces.append(QStringLiteral("### ") + card->title());
             pieces.append(card->content());
         }

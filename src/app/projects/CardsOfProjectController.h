@@ -1,0 +1,136 @@
+#pragma once
+
+#include "ProjectTreeModel.h"
+#include "core/model/MetaCard.h"
+#include "core/project/Project.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QQmlEngine>
+#include <QSet>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+namespace lumidex {
+
+class MetaCardRepository;
+class ProjectRepository;
+
+// The project screen's state ("/cards_of_project"), made by the screen with
+// the route's project id and destroyed with it. Holds the loaded project,
+// applies every edit of its tree and saves the whole project at once; follows
+// the shared card list and the project memberships, bringing the tree in
+// step with them. Nothing acts before the project is loaded.
+class CardsOfProjectController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY projectIdChanged)
+    Q_PROPERTY(LoadState loadState READ loadState NOTIFY loadStateChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadStateChanged)
+    Q_PROPERTY(QString name READ name NOTIFY loadStateChanged)
+    Q_PROPERTY(int cardCount READ cardCount NOTIFY cardCountChanged)
+    Q_PROPERTY(bool modified READ modified NOTIFY modifiedChanged)
+    Q_PROPERTY(lumidex::ProjectTreeModel* tree READ tree CONSTANT)
+public:
+    enum LoadState { Loading, Loaded, NotFound };
+    Q_ENUM(LoadState)
+
+    // With the registered services (as QML creates it).
+    explicit CardsOfProjectController(QObject* parent = nullptr);
+    CardsOfProjectController(ProjectRepository& projects, MetaCardRepository& cards,
+                             QObject* parent = nullptr);
+    // Closes (see close()).
+    ~CardsOfProjectController() override;
+
+    QString projectId() const { return m_projectId; }
+    // Set once, from the route; loads the project.
+    void setProjectId(const QString& projectId);
+    LoadState loadState() const { return m_loadState; }
+    bool loaded() const { return m_loadState == Loaded; }
+    QString name() const { return m_project ? m_project->name : QString(); }
+    int cardCount() const { return m_cardCount; }
+    bool modified() const { return m_modified; }
+    ProjectTreeModel* tree() { return &m_model; }
+    // Null until loaded, and after a failed load.
+    const Project* project() const { return m_project ? &*m_project : nullptr; }
+
+    // (Re)loads the project and its cards; the tree brought in step is shown
+    // but saved only with the next edit.
+    void refreshProjectWithCards();
+
+    // The edits; each is saved at once and gives false when it changed nothing
+    // (not loaded, or indexes that no longer fit the tree).
+    Q_INVOKABLE bool onFolderReorder(int oldIndex, int newIndex);
+    Q_INVOKABLE bool onCardReorder(int oldItemIndex, int oldListIndex, int newItemIndex,
+                                   int newListIndex);
+    // One place up (-1) or down (+1); a card leaving its folder's end goes to
+    // the near end of the next or previous folder, which opens.
+    Q_INVOKABLE bool moveFolderBy(const QString& folderId, int delta);
+    Q_INVOKABLE bool moveCardBy(const QString& cardId, int delta);
+    // Name and description are trimmed; the new folder stands at the top.
+    Q_INVOKABLE bool addNewFolder(const QString& name, const QString& description);
+    Q_INVOKABLE bool editFolder(const QString& folderId, const QString& name,
+                                const QString& description);
+    Q_INVOKABLE bool setFolderExpansion(const QString& folderId, bool expanded);
+    // Refuses a folder that shows cards ("The folder is not empty"); asks first.
+    Q_INVOKABLE void askRemoveFolder(const QString& folderId);
+    bool removeEmptyFolder(const QString& folderId);
+    // Asks first; "Ok" removes the card from the project.
+    Q_INVOKABLE void askRemoveCard(const QString& cardId);
+    // Saves the tree without the card, then deletes the membership; `done`
+    // learns whether both succeeded.
+    void deleteMetaCardFromProject(const QString& cardId, std::function<void(bool)> done = {});
+    // The folders a card can be moved to, in tree order: maps with "id",
+    // "name" and "current" (the folder holding it, which cannot be chosen).
+    Q_INVOKABLE QVariantList folderChoices(const QString& cardId) const;
+    // The card becomes the first of the folder; "Move successfully" once saved.
+    Q_INVOKABLE bool moveCardToFolder(const QString& cardId, const QString& folderId);
+    // The whole project, with the whole contents of its cards.
+    Q_INVOKABLE void copyAsMarkdown();
+    // A folder's name and description for the edit form.
+    Q_INVOKABLE QVariantMap folderFields(const QString& folderId) const;
+    // Once: after a change asks for a backup.
+    Q_INVOKABLE void close();
+
+signals:
+    void projectIdChanged();
+    void loadStateChanged();
+    void cardCountChanged();
+    void modifiedChanged();
+    // After each save of an edit, successful or not (tests, the screen).
+    void saveFinished(bool ok);
+    // The Markdown is on the clipboard.
+    void copied(const QString& markdown);
+
+private:
+    void setLoadState(LoadState state);
+    void reloadCards();
+    void setCards(const QList<MetaCard>& cards);
+    void showTree();
+    // Marks the project modified and saves it; `done` learns the outcome.
+    void refreshProject(std::function<void(bool)> done = {});
+    int folderIndexOf(const QString& folderId) const;
+    // The folder holding the card and the card's place in it.
+    std::optional<std::pair<int, int>> placeOf(const QString& cardId) const;
+    void finishCopy(QHash<QString, MetaCard> cards);
+
+    ProjectRepository& m_projects;
+    MetaCardRepository& m_cardRepository;
+    ProjectTreeModel m_model;
+    QString m_projectId;
+    std::optional<Project> m_project;
+    QHash<QString, MetaCard> m_cardsById;
+    // Cards on their way out of the project: kept out of reloads until the
+    // membership is gone, or they would come back as new cards.
+    QSet<QString> m_leaving;
+    LoadState m_loadState = Loading;
+    int m_cardCount = 0;
+    int m_cardsRequest = 0;
+    bool m_modified = false;
+    bool m_closed = false;
+};
+
+} // namespace lumidex
