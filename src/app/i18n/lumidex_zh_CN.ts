@@ -571,5 +571,17 @@
         <source>Move down</source>
         <translation>下移</translation>
     </message>
+    <message>
+        <source>No keychain on this system: the password is kept until the application closes</source>
+        <translation>系统没有可用的钥匙串：密码只保留到应用关闭</translation>
+    </message>
+    <message>
+        <source>Send the password unencrypted?</source>
+        <translation>以明文发送密码？</translation>
+    </message>
+    <message>
+        <source>This host starts with http://: anyone on the network between can read the password. Use https:// if the server offers it.</source>
+        <translation>该地址以 http:// 开头：途经网络上的任何人都能读取密码。如果服务器支持，请使用 https://。</translation>
+    </message>
 </context>
 </TS>
