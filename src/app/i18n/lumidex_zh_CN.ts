@@ -583,5 +583,37 @@
         <source>This host starts with http://: anyone on the network between can read the password. Use https:// if the server offers it.</source>
         <translation>该地址以 http:// 开头：途经网络上的任何人都能读取密码。如果服务器支持，请使用 https://。</translation>
     </message>
+    <message>
+        <source>Open in browser</source>
+        <translation>在浏览器中打开</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Update server of this build: </source>
+        <translation>本版本的更新服务器: </translation>
+    </message>
+    <message>
+        <source>Lumidex keeps your cards on this device only, in the file lumidex.db in the application&apos;s data folder; your preferences stay in the application&apos;s settings file. Backup and Markdown files are written only where you save them.</source>
+        <translation>灵卡只把你的卡片保存在本设备上，即应用数据文件夹中的 lumidex.db 文件；你的偏好设置保存在应用的设置文件中。备份文件和 Markdown 文件只写到你选择保存的位置。</translation>
+    </message>
+    <message>
+        <source>Lumidex makes network requests in two cases only.</source>
+        <translation>灵卡只在以下两种情况下发起网络请求。</translation>
+    </message>
+    <message>
+        <source>Cloud backup: once you enter a WebDAV server and account, Lumidex connects to that server alone, to upload a copy of your database after changes and to list, download or delete those copies when you ask.</source>
+        <translation>云备份：在你填写 WebDAV 服务器和账号之后，灵卡只连接该服务器，在数据变化后上传数据库副本，并在你要求时列出、下载或删除这些副本。</translation>
+    </message>
+    <message>
+        <source>Update check: when this build names an update server, Lumidex fetches one small document from it (/lumidex/config.json) once per start, after the home screen shows, to learn the newest version. The request carries nothing about you or your cards.</source>
+        <translation>检查更新：如果本版本配置了更新服务器，灵卡每次启动后在主页显示时从该服务器获取一个小文件（/lumidex/config.json），以了解最新版本。该请求不包含任何关于你或你的卡片的信息。</translation>
+    </message>
+    <message>
+        <source>Lumidex collects no statistics, shows no advertising and gives your cards to no one. Addresses you open from the settings open in your browser.</source>
+        <translation>灵卡不收集统计数据，不显示广告，也不把你的卡片交给任何人。你在设置中打开的地址会在浏览器中打开。</translation>
+    </message>
 </context>
 </TS>

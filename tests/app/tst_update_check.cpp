@@ -1,0 +1,303 @@
+// The application-information document and the update check: fetched from a
+// local HTTP server started here, with every way the fetch can fail falling
+// back to the built-in defaults, and versions compared as numbers.
+#include "app/settings/AppInfo.h"
+#include "app/settings/AppInfoApi.h"
+#include "app/settings/AppInfoService.h"
+#include "app/settings/AppInfoSettings.h"
+#include "app/settings/AppVersion.h"
+#include "core/util/Logger.h"
+#include "support/Await.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace lumidex;
+
+namespace {
+
+// Answers every request with one canned response, or never answers.
+class DocumentServer : public QObject {
+public:
+    DocumentServer() {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (!m_request.contains("\r\n\r\n") || stall)
+                        return;
+                    requestLine = m_request.left(m_request.indexOf("\r\n"));
+                    socket->write(response);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString base() const {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    }
+    void serve(int status, const QByteArray& body) {
+        response = "HTTP/1.1 " + QByteArray::number(status) +
+                   " X\r\nContent-Type: application/json\r\n"
+                   "Content-Length: " +
+                   QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+
+    int connections = 0;
+    bool stall = false;
+    QByteArray response;
+    QByteArray requestLine;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_request;
+};
+
+// What the logger writes to standard error while `run` runs.
+QString capturedLog(const std::function<void()>& run) {
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(file.handle(), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    file.seek(0);
+    return QString::fromUtf8(file.readAll());
+}
+
+AppInfoSettings settingsWith(const QString& server) {
+    AppInfoSettings s;
+    s.updateServer = server;
+    s.appVersion = QStringLiteral("1.0.0");
+    s.userGuideEn = QStringLiteral("https://guide.example/en");
+    s.qqGroupNumber = QStringLiteral("12345");
+    return s;
+}
+
+} // namespace
+
+class TestUpdateCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { Logger::instance().setEnabled(true); }
+    void cleanup() {
+        AppInfoService::resetForTesting();
+        AppInfoSettings::setCurrent(AppInfoSettings::shipped());
+        UpdateService::setCurrentVersionForTesting(std::nullopt);
+    }
+
+    void versionsCompareAsNumbers_data() {
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("1.10.0 after 1.2.0") << "1.10.0"
+                                            << "1.2.0" << true;
+        QTest::newRow("1.3.0 after 1.2.0") << "1.3.0"
+                                           << "1.2.0" << true;
+        QTest::newRow("same") << "1.2.0"
+                              << "1.2.0" << false;
+        QTest::newRow("1.2 is 1.2.0") << "1.2"
+                                      << "1.2.0" << false;
+        QTest::newRow("1.2.1 after 1.2") << "1.2.1"
+                                         << "1.2" << true;
+        QTest::newRow("empty remote") << ""
+                                      << "1.2.0" << false;
+        QTest::newRow("word") << "x"
+                              << "1.2.0" << false;
+        QTest::newRow("older") << "1.9.0"
+                               << "1.10.0" << false;
+        QTest::newRow("empty installed") << "2.0.0"
+                                         << "" << false;
+        QTest::newRow("suffix") << "1.3.0-beta"
+                                << "1.2.0" << false;
+        QTest::newRow("sign") << "+2.0.0"
+                              << "1.2.0" << false;
+        QTest::newRow("empty part") << "2..0"
+                                    << "1.2.0" << false;
+    }
+    void versionsCompareAsNumbers() {
+        QFETCH(QString, remote);
+        QFETCH(QString, installed);
+        QFETCH(bool, newer);
+        QCOMPARE(isNewerVersion(remote, installed), newer);
+    }
+
+    void theBuildHasTheProjectVersion() {
+        QVERIFY(parseVersion(buildVersion()).has_value());
+        QCOMPARE(UpdateService::currentVersion(), buildVersion());
+    }
+
+    void onlyHttpsOrLoopbackHttpIsFetched_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("bare host") << "updates.example.org"
+                                   << "https://updates.example.org/lumidex/config.json";
+        QTest::newRow("https with path") << "https://example.org/app/"
+                                         << "https://example.org/app/lumidex/config.json";
+        QTest::newRow("plain http") << "http://example.org"
+                                    << "";
+        QTest::newRow("loopback http") << "http://127.0.0.1:8080"
+                                       << "http://127.0.0.1:8080/lumidex/config.json";
+        QTest::newRow("localhost http") << "http://localhost:81"
+                                        << "http://localhost:81/lumidex/config.json";
+        QTest::newRow("ipv6 loopback") << "http://[::1]:81"
+                                       << "http://[::1]:81/lumidex/config.json";
+        QTest::newRow("loopback-looking name") << "http://127.0.0.1.example.org"
+                                               << "";
+        QTest::newRow("ftp") << "ftp://example.org"
+                             << "";
+        QTest::newRow("nothing") << ""
+                                 << "";
+    }
+    void onlyHttpsOrLoopbackHttpIsFetched() {
+        QFETCH(QString, server);
+        QFETCH(QString, url);
+        QCOMPARE(AppInfoApi::documentUrl(server).toString(), url);
+    }
+
+    void fetchFallsBackToDefaults_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("stall");
+        QTest::addColumn<bool>("fetched");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("guide");
+        QTest::newRow("valid") << 200
+                               << QByteArray("{\"app_version\":\"1.3.0\",\"user_guide_en\":\"https:"
+                                             "//new.example/g\",\"wechat\":\"w\"}")
+                               << false << true << "1.3.0"
+                               << "https://new.example/g";
+        QTest::newRow("missing keys") << 200 << QByteArray("{}") << false << true << "1.0.0"
+                                      << "https://guide.example/en";
+        QTest::newRow("non-string field")
+            << 200 << QByteArray("{\"app_version\":2,\"user_guide_en\":[\"x\"]}") << false << true
+            << "1.0.0"
+            << "https://guide.example/en";
+        QTest::newRow("not an object")
+            << 200 << QByteArray("[\"1.3.0\"]") << false << false << "1.0.0"
+            << "https://guide.example/en";
+        QTest::newRow("not JSON") << 200 << QByteArray("{\"app_version\":") << false << false
+                                  << "1.0.0"
+                                  << "https://guide.example/en";
+        QTest::newRow("404") << 404 << QByteArray("{\"app_version\":\"9.0.0\"}") << false << false
+                             << "1.0.0"
+                             << "https://guide.example/en";
+        QTest::newRow("stall") << 200 << QByteArray("{}") << true << false << "1.0.0"
+                               << "https://guide.example/en";
+    }
+    void fetchFallsBackToDefaults() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, stall);
+        QFETCH(bool, fetched);
+        QFETCH(QString, version);
+        QFETCH(QString, guide);
+        DocumentServer server;
+        server.serve(status, body);
+        server.stall = stall;
+        AppInfoApi api({.connectMs = 3000, .transferMs = 400});
+        const AppInfo defaults = AppInfo::defaults(settingsWith(server.base()));
+        AppInfo info;
+        QElapsedTimer timer;
+        timer.start();
+        const QString log = capturedLog([&] {
+            info = test::await(api.getAppInfo(AppInfoApi::documentUrl(server.base()), defaults));
+        });
+        QCOMPARE(info.fetched, fetched);
+        QCOMPARE(info.appVersion, version);
+        QCOMPARE(info.userGuideEn, guide);
+        QCOMPARE(info.qqGroupNumber, QStringLiteral("12345"));
+        QCOMPARE(server.connections, 1);
+        QCOMPARE(log.contains(QStringLiteral("Fetch app info failed, use default value")),
+                 !fetched);
+        if (!stall)
+            QCOMPARE(server.requestLine, QByteArray("GET /lumidex/config.json HTTP/1.1"));
+        else
+            QVERIFY2(timer.elapsed() < 5000, "the stalled fetch was not given up");
+    }
+
+    void unreachableServerGivesDefaultsWithinTheConnectTimeout() {
+        // A port nobody listens on: refused at once.
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        AppInfoApi api({.connectMs = 500, .transferMs = 60000});
+        const QString server = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        const AppInfo info = test::await(api.getAppInfo(AppInfoApi::documentUrl(server),
+                                                        AppInfo::defaults(settingsWith(server))));
+        QVERIFY(!info.fetched);
+    }
+
+    void theDocumentIsFetchedOncePerProcess() {
+        DocumentServer server;
+        server.serve(200, "{\"app_version\":\"1.3.0\"}");
+        AppInfoSettings::setCurrent(settingsWith(server.base()));
+        UpdateService::setCurrentVersionForTesting(QStringLiteral("1.2.0"));
+        // Two callers while the fetch runs, one after: a single request.
+        QFuture<AppInfo> first = AppInfoService::init();
+        QFuture<std::optional<AppInfo>> update = UpdateService::hasNewVersion();
+        QCOMPARE(test::await(first).appVersion, QStringLiteral("1.3.0"));
+        const std::optional<AppInfo> announced = test::await(update);
+        QVERIFY(announced);
+        QCOMPARE(announced->appVersion, QStringLiteral("1.3.0"));
+        QCOMPARE(test::await(AppInfoService::init()).appVersion, QStringLiteral("1.3.0"));
+        QTest::qWait(100);
+        QCOMPARE(server.connections, 1);
+    }
+
+    void noServerMeansNoRequest() {
+        AppInfoSettings::setCurrent(settingsWith(QString()));
+        QFuture<AppInfo> info = AppInfoService::init();
+        // Answered on the spot, with the defaults: nothing went out.
+        QVERIFY(info.isFinished());
+        QVERIFY(!info.result().fetched);
+        QCOMPARE(info.result().userGuideEn, QStringLiteral("https://guide.example/en"));
+    }
+
+    void shippedSettingsNameNoServer() {
+        // This build has no operator: it must not call anyone.
+        QVERIFY(AppInfoSettings::shipped().updateServer.isEmpty());
+        QCOMPARE(AppInfoSettings::shipped().appVersion, QStringLiteral("1.0.0"));
+    }
+
+    void failedFetchNeverAnnouncesAnUpdate_data() {
+        QTest::addColumn<QString>("installed");
+        QTest::newRow("installed 1.0.0") << "1.0.0";
+        // The defaults' 1.0.0 is newer than 0.1.0 by number, yet no update.
+        QTest::newRow("installed 0.1.0") << "0.1.0";
+    }
+    void failedFetchNeverAnnouncesAnUpdate() {
+        QFETCH(QString, installed);
+        DocumentServer server;
+        server.serve(500, "oops");
+        AppInfoSettings::setCurrent(settingsWith(server.base()));
+        UpdateService::setCurrentVersionForTesting(installed);
+        QVERIFY(!test::await(UpdateService::hasNewVersion()));
+        QCOMPARE(server.connections, 1);
+    }
+
+    void remote1_10IsNewerThanInstalled1_9() {
+        DocumentServer server;
+        server.serve(200, "{\"app_version\":\"1.10.0\"}");
+        AppInfoSettings::setCurrent(settingsWith(server.base()));
+        UpdateService::setCurrentVersionForTesting(QStringLiteral("1.9.0"));
+        QVERIFY(test::await(UpdateService::hasNewVersion()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdateCheck)
+#include "tst_update_check.moc"
