@@ -14,6 +14,7 @@ packages=(
   libqt6svg6 qt6-qpa-plugins
   libsqlite3-dev sqlite3 libzip-dev qtkeychain-qt6-dev
   xvfb xauth fonts-noto-cjk fonts-material-design-icons-iconfont
+  desktop-file-utils appstream
   apache2
 )
 
