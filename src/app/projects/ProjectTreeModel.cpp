@@ -71,6 +71,10 @@ void ProjectTreeModel::setTree(const QList<TreeNode>& tree,
     // A card listed twice in a stored tree would make the keys ambiguous.
     const bool unique = QSet<QString>(newKeys.cbegin(), newKeys.cend()).size() == newKeys.size() &&
                         QSet<QString>(oldKeys.cbegin(), oldKeys.cend()).size() == oldKeys.size();
+    if (unique && applyBlockMove(oldKeys, newKeys, rows)) {
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+        return;
+    }
     const auto plan = unique ? planListChanges(oldKeys, newKeys) : std::nullopt;
     if (!plan) {
         beginResetModel();
@@ -105,6 +109,33 @@ void ProjectTreeModel::setTree(const QList<TreeNode>& tree,
     }
     if (count() != before || !plan)
         emit countChanged();
+}
+
+bool ProjectTreeModel::applyBlockMove(const QStringList& before, const QStringList& after,
+                                      QList<Row>& rows) {
+    if (before.size() != after.size())
+        return false;
+    qsizetype first = 0, end = before.size();
+    while (first < end && before[first] == after[first])
+        ++first;
+    while (end > first && before[end - 1] == after[end - 1])
+        --end;
+    if (first == end)
+        return false;
+    // before[first, end) = A + B and after[first, end) = B + A.
+    const qsizetype length = end - first;
+    const qsizetype split = before.indexOf(after[first], first);
+    if (split <= first || split >= end)
+        return false;
+    for (qsizetype i = 0; i < length; ++i) {
+        const qsizetype from = first + (split - first + i) % length;
+        if (before[from] != after[first + i])
+            return false;
+    }
+    beginMoveRows({}, int(first), int(split - 1), {}, int(end));
+    m_rows = std::move(rows);
+    endMoveRows();
+    return true;
 }
 
 int ProjectTreeModel::rowCount(const QModelIndex& parent) const {

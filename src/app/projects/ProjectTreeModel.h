@@ -77,6 +77,9 @@ private:
     };
 
     QList<Row> buildRows() const;
+    // One block of rows moved past its neighbours (a dragged card or folder)
+    // is one move for the views; false when the change is anything else.
+    bool applyBlockMove(const QStringList& before, const QStringList& after, QList<Row>& rows);
 
     QList<TreeNode> m_tree;
     QHash<QString, MetaCard> m_cards;

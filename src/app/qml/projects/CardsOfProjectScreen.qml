@@ -105,7 +105,7 @@ Page {
         ScrollBar.vertical: WScrollBar {}
         highlightMoveDuration: 0
         highlight: Rectangle {
-            visible: list.activeFocus
+            visible: list.activeFocus && !dragArea.dragging
             color: "transparent"
             border.width: 2
             border.color: Material.accent

@@ -176,15 +176,15 @@ MouseArea {
         height: visible ? area.target.boxHeight : 0
         color: Qt.rgba(Material.accent.r, Material.accent.g, Material.accent.b, 0.15)
     }
-    // The dragged row's title under the pointer.
+    // The dragged row's title just below the pointer, clear of the line.
     Rectangle {
         objectName: "dragGhost"
         visible: area.dragging
         z: 11
-        x: 16
-        width: area.width - 32
-        height: 40
-        y: area.pointerY - height / 2
+        x: 48
+        width: Math.min(360, area.width - 96)
+        height: 36
+        y: area.pointerY + 14
         radius: 4
         opacity: 0.92
         color: Material.theme === Material.Dark ? "#3a3a3a" : "#ffffff"
