@@ -518,6 +518,64 @@ private slots:
         backHome();
     }
 
+    // Last: it adds cards to the shared list.
+    void editsKeepTheScrollPositionAndDragsScrollTheList() {
+        QList<NewCard> many;
+        QStringList titles;
+        for (int i = 0; i < 40; ++i) {
+            titles.append(QStringLiteral("Card %1").arg(i, 2, 10, QLatin1Char('0')));
+            many.append({titles.last(), QStringLiteral("body %1").arg(i)});
+        }
+        for (const MetaCard& card : m_app.createCards(many))
+            m_ids.insert(card.title(), card.id());
+        QVERIFY(m_app.waitForCardCount(46));
+        const QString id = makeProject(
+            "Tall", {{"A", titles.mid(0, 20)}, {"B", titles.mid(20, 20)}, {"C", {}}}, titles);
+        CardsOfProjectController* c = openProject(id);
+        QVERIFY(c);
+        QQuickItem* list = m_app.findItem(QStringLiteral("projectTreeList"));
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 43);
+
+        list->setProperty("contentY", 900.0);
+        QTRY_VERIFY(!cardTitles().isEmpty() && cardTitles().first() != QStringLiteral("Card 00"));
+        const QString top = cardTitles().first();
+        const qreal contentY = list->property("contentY").toReal();
+        // A card in sight moves, a folder is renamed, the memberships are read
+        // again: the list stays where it was.
+        QQuickItem* row = cardRow(cardTitles().at(2));
+        QVERIFY(row);
+        const QString moved = row->property("title").toString();
+        list->forceActiveFocus();
+        list->setProperty("currentIndex", c->tree()->rowOf(m_ids.value(moved)));
+        QTest::keyClick(m_app.window(), Qt::Key_Up, Qt::AltModifier);
+        QTRY_COMPARE(cardTitles().at(1), moved);
+        QVERIFY(c->editFolder(folderId(c, "A"), QStringLiteral("A2"), QString()));
+        await(projects().batchCreateOrUpdateMetaCardProjectRow(
+            {MetaCardProject{m_ids.value(top), id, {}}}));
+        QTRY_COMPARE(storedLayout(id), layout(c));
+        QTest::qWait(100);
+        QCOMPARE(list->property("contentY").toReal(), contentY);
+        QCOMPARE(cardTitles().first(), top);
+
+        // Held at the lower edge, a drag scrolls the list and drops further down.
+        const QString dragged = cardTitles().first();
+        const int rowBefore = c->tree()->rowOf(m_ids.value(dragged));
+        QQuickItem* handle = handleOf(cardRow(dragged));
+        QVERIFY(handle);
+        const QPoint from = center(handle);
+        const QPointF listBottom = list->mapToScene(QPointF(list->width() / 2, list->height()));
+        const QPoint edge(from.x(), int(listBottom.y()) - 10);
+        QTest::mousePress(m_app.window(), Qt::LeftButton, Qt::NoModifier, from);
+        moveMouse(from, edge);
+        QTRY_VERIFY(list->property("contentY").toReal() > contentY + 300);
+        QTest::mouseMove(m_app.window(), edge - QPoint(0, 30));
+        QTest::mouseRelease(m_app.window(), Qt::LeftButton, Qt::NoModifier, edge - QPoint(0, 30));
+        QTRY_VERIFY(c->tree()->rowOf(m_ids.value(dragged)) > rowBefore + 5);
+        QTRY_COMPARE(storedLayout(id), layout(c));
+        backHome();
+    }
+
 private:
     ProjectRepository& projects() { return ServiceRegistry::instance().find<ProjectRepository>(); }
 
@@ -598,15 +656,22 @@ private:
         return title ? title->property("text").toString() : QString();
     }
 
-    // Rows of the current project screen that are on screen, top to bottom.
+    // Rows of the current project screen within the list's visible part
+    // (the list builds a few more above and below), top to bottom.
     QList<QQuickItem*> rows(const QString& objectName) const {
         QList<QQuickItem*> found;
         QQuickItem* screen = m_app.currentScreen();
+        QQuickItem* list = m_app.tryFindItem(QStringLiteral("projectTreeList"));
+        if (!screen || !list)
+            return found;
+        const qreal top = list->mapToScene(QPointF(0, 0)).y();
+        const qreal bottom = top + list->height();
         for (QQuickItem* item : m_app.findItems(objectName)) {
             QQuickItem* up = item;
             while (up && up != screen)
                 up = up->parentItem();
-            if (up && item->mapToScene(QPointF(0, 0)).y() < m_app.window()->height())
+            const qreal middle = item->mapToScene(QPointF(0, item->height() / 2)).y();
+            if (up && middle > top && middle < bottom)
                 found.append(item);
         }
         std::sort(found.begin(), found.end(), [](QQuickItem* a, QQuickItem* b) {
