@@ -41,7 +41,8 @@ int configure(const Options& options) {
     options.expectPositional(1, 1, kUsage);
     const std::optional<QString> url = options.value(QStringLiteral("--url"));
     const std::optional<QString> user = options.value(QStringLiteral("--user"));
-    if (!url || !user || user->trimmed().isEmpty() || !options.flag(QStringLiteral("--password-stdin")))
+    if (!url || !user || user->trimmed().isEmpty() ||
+        !options.flag(QStringLiteral("--password-stdin")))
         throw UsageError(QStringLiteral("usage: ") + kUsage);
     // The password would cross the network readable by anyone on the way.
     if (sendsPasswordInClear(*url) && !options.flag(QStringLiteral("--allow-http")))
@@ -61,8 +62,7 @@ int configure(const Options& options) {
         printError(error.text());
         return 1;
     }
-    printLine(QStringLiteral("connection succeeded: ") +
-              redactedUrl(config.realWebdavHost()));
+    printLine(QStringLiteral("connection succeeded: ") + redactedUrl(config.realWebdavHost()));
     return 0;
 }
 
@@ -76,9 +76,9 @@ int list() {
         return 1;
     }
     for (const WebdavEntry& file : files) {
-        const QString time = file.mTime ? file.mTime->toLocalTime().toString(
-                                              QStringLiteral("yy-MM-dd HH:mm:ss"))
-                                        : QStringLiteral("-");
+        const QString time =
+            file.mTime ? file.mTime->toLocalTime().toString(QStringLiteral("yy-MM-dd HH:mm:ss"))
+                       : QStringLiteral("-");
         printLine(file.name + QLatin1Char('\t') + time + QLatin1Char('\t') +
                   (file.size >= 0 ? QString::number(file.size) : QStringLiteral("-")));
     }

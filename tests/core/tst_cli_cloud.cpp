@@ -82,7 +82,8 @@ private slots:
         QCOMPARE(plain.code, 2);
         QVERIFY(plain.err.contains("--allow-http"));
 
-        Result ok = run(configureArgs(url) << "--no-keychain", QByteArray(ApacheDav::kPassword) + "\n");
+        Result ok =
+            run(configureArgs(url) << "--no-keychain", QByteArray(ApacheDav::kPassword) + "\n");
         QVERIFY2(ok.code == 0, qPrintable(ok.err));
         QVERIFY(ok.out.contains("connection succeeded"));
         QFile settings(m_dir.filePath("config/lumidex/lumidex.ini"));
@@ -115,9 +116,8 @@ private slots:
         Result unconfirmed = run({"cloud", "restore", copy, "--password-stdin"}, password);
         QCOMPARE(unconfirmed.code, 1);
         QCOMPARE(titles().size(), 2);
-        Result missing = run({"cloud", "restore", "lumidex_000000000000.db", "--yes",
-                              "--password-stdin"},
-                             password);
+        Result missing = run(
+            {"cloud", "restore", "lumidex_000000000000.db", "--yes", "--password-stdin"}, password);
         QCOMPARE(missing.code, 1);
         QVERIFY(missing.err.contains("Cloud backup failed"));
         QCOMPARE(titles().size(), 2);

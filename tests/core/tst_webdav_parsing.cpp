@@ -18,8 +18,8 @@ const QUrl kFolder(QStringLiteral("https://dav.example.org/remote/lumidex/"));
 QByteArray response(const QByteArray& href, const QByteArray& props,
                     const QByteArray& status = "HTTP/1.1 200 OK", const QByteArray& prefix = "D") {
     const QByteArray p = prefix.isEmpty() ? QByteArray() : prefix + ":";
-    return "<" + p + "response><" + p + "href>" + href + "</" + p + "href><" + p + "propstat><" + p +
-           "prop>" + props + "</" + p + "prop><" + p + "status>" + status + "</" + p +
+    return "<" + p + "response><" + p + "href>" + href + "</" + p + "href><" + p + "propstat><" +
+           p + "prop>" + props + "</" + p + "prop><" + p + "status>" + status + "</" + p +
            "status></" + p + "propstat></" + p + "response>";
 }
 
@@ -53,12 +53,12 @@ private slots:
             response("/remote/lumidex/lumidex_240102102030.db", kFile) +
             response("https://dav.example.org/remote/lumidex/notes%20old.db", kFile) +
             response("/remote/lumidex/sub/", kCollection) +
-            response("/remote/lumidex/sub/deep.db", kFile) +          // not a direct child
-            response("/remote/other.db", kFile) +                     // outside the folder
+            response("/remote/lumidex/sub/deep.db", kFile) +                  // not a direct child
+            response("/remote/other.db", kFile) +                             // outside the folder
             response("https://evil.example.com/remote/lumidex/x.db", kFile) + // another server
             response("http://dav.example.org/remote/lumidex/y.db", kFile) +   // another scheme
-            response("/remote/lumidex/../lumidex2/z.db", kFile) +     // climbs out
-            response("/remote/lumidex/a%2Fb.db", kFile) +             // a slash in disguise
+            response("/remote/lumidex/../lumidex2/z.db", kFile) +             // climbs out
+            response("/remote/lumidex/a%2Fb.db", kFile) +                     // a slash in disguise
             response("/remote/lumidex/%2e%2e", kFile));
         const PropfindListing listing = parsePropfind(body, kFolder);
         QVERIFY(listing.selfListed);
@@ -101,12 +101,12 @@ private slots:
         // Elements named like DAV's but in another namespace are not DAV's.
         const QByteArray wrongNs =
             "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"urn:not-dav\"></D:multistatus>";
-        QVERIFY_THROWS_EXCEPTION(ParseException, parsePropfind(wrongNs, kFolder));
+        QVERIFY_THROWS_EXCEPTION(MalformedAnswerException, parsePropfind(wrongNs, kFolder));
     }
 
     void entryWithoutA200PropstatIsIgnored() {
-        const QByteArray body = multistatus(
-            response("/remote/lumidex/gone.db", kFile, "HTTP/1.1 403 Forbidden"));
+        const QByteArray body =
+            multistatus(response("/remote/lumidex/gone.db", kFile, "HTTP/1.1 403 Forbidden"));
         const PropfindListing listing = parsePropfind(body, kFolder);
         QVERIFY(listing.entries.isEmpty());
         QCOMPARE(listing.ignored, 1);
@@ -123,7 +123,7 @@ private slots:
     }
     void malformedAnswersAreParseErrors() {
         QFETCH(QByteArray, body);
-        QVERIFY_THROWS_EXCEPTION(ParseException, parsePropfind(body, kFolder));
+        QVERIFY_THROWS_EXCEPTION(MalformedAnswerException, parsePropfind(body, kFolder));
     }
 
     void moveMultistatusCodes() {
@@ -132,7 +132,7 @@ private slots:
                      "</D:response><D:response><D:href>/b</D:href>"
                      "<D:status>HTTP/1.1 204 No Content</D:status></D:response>")),
                  (QList<int>{423, 204}));
-        QVERIFY_THROWS_EXCEPTION(ParseException, multistatusCodes("<D:multistatus"));
+        QVERIFY_THROWS_EXCEPTION(MalformedAnswerException, multistatusCodes("<D:multistatus"));
     }
 
     void httpDates_data() {
@@ -166,8 +166,7 @@ private slots:
         QTest::newRow("restore temporary")
             << "lumidex_240305140709_restore.db.temp" << false << true << t;
         QTest::newRow("foreign") << "notes.db" << false << false << QDateTime();
-        QTest::newRow("foreign with digits")
-            << "phone_240305140709.db" << false << false << t;
+        QTest::newRow("foreign with digits") << "phone_240305140709.db" << false << false << t;
         QTest::newRow("13 digits") << "lumidex_2403051407091.db" << false << false << t;
         QTest::newRow("no date") << "lumidex_249999999999.db" << true << false << QDateTime();
         QTest::newRow("arabic-indic digits")
@@ -248,21 +247,22 @@ private slots:
             listing.entries.append(entry);
         };
         for (int i = 0; i < 27; ++i)
-            add(QStringLiteral("lumidex_2405") + QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')) +
+            add(QStringLiteral("lumidex_2405") +
+                QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')) +
                 QStringLiteral("120000.db"));
         add("lumidex_240501120000_restore.db"); // 28 copies, the restore one second oldest
         add("notes.db");
         add("lumidex_000000000000.db", {}, true); // a collection named like a copy
         add("lumidex_240601115000.db.temp", now.addSecs(-10 * 60));
         add("lumidex_240601100000.db.temp", now.addSecs(-2 * 3600));
-        add("lumidex_240601090000.db.temp");     // age unknown: left alone
+        add("lumidex_240601090000.db.temp");       // age unknown: left alone
         add("other.db.temp", now.addSecs(-86400)); // not ours
         // This run's copy got the oldest name (a clock behind): it stays.
         const QStringList deleted =
             SyncService::namesToDelete(listing, QStringLiteral("lumidex_240501120000.db"), now);
-        QCOMPARE(deleted, (QStringList{"lumidex_240601100000.db.temp",
-                                       "lumidex_240501120000_restore.db",
-                                       "lumidex_240502120000.db", "lumidex_240503120000.db"}));
+        QCOMPARE(deleted,
+                 (QStringList{"lumidex_240601100000.db.temp", "lumidex_240501120000_restore.db",
+                              "lumidex_240502120000.db", "lumidex_240503120000.db"}));
         QVERIFY(SyncService::namesToDelete(listing, {}, now).contains("lumidex_240501120000.db"));
     }
 

@@ -98,9 +98,7 @@ class TestWebdavSync : public QObject {
         QCOMPARE(failureOf(SyncService::saveConfigAndTest(config(m_proxy->port()))), QString());
         QCOMPARE(SyncService::getSyncStatus(), SyncStatus::connected);
     }
-    void stepClock() {
-        m_clock = m_clock.addSecs(60);
-    }
+    void stepClock() { m_clock = m_clock.addSecs(60); }
     void addCard(const QString& title) {
         await(m_db->run([title](DbSession& s) {
             s.createOrUpdateMetaCardRow(cardCompanion(title + "-id-padding-xyz", title, "text"));
@@ -118,8 +116,8 @@ private slots:
         // for the password at the end.
         fflush(stderr);
         m_savedStderr = dup(STDERR_FILENO);
-        const int log = open(QFile::encodeName(logPath()).constData(),
-                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int log =
+            open(QFile::encodeName(logPath()).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         QVERIFY(log >= 0);
         dup2(log, STDERR_FILENO);
         close(log);
@@ -196,7 +194,8 @@ private slots:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("status");
-        QTest::addColumn<int>("expectedStatus"); // of the WebdavError; -1: a ParseException
+        QTest::addColumn<int>(
+            "expectedStatus"); // of the WebdavError; -1: a MalformedAnswerException
         QTest::newRow("redirect") << QByteArray("PROPFIND") << int(Fault::Redirect) << 0 << 302;
         QTest::newRow("mkcol 405 on a plain server")
             << QByteArray("MKCOL") << int(Fault::Status) << 405 << 405;
@@ -242,7 +241,7 @@ private slots:
             QFAIL("the fault passed as success");
         } catch (const WebdavError& error) {
             QCOMPARE(error.status(), expectedStatus);
-        } catch (const ParseException&) {
+        } catch (const MalformedAnswerException&) {
             QCOMPARE(expectedStatus, -1);
         }
         QVERIFY(timer.elapsed() < 5000);
@@ -373,8 +372,8 @@ private slots:
     void faultMatrix_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("fault");
-        const QStringList faults{"refused", "401", "404", "409 on MOVE", "500", "507",
-                                 "stall", "cut", "html", "malformed xml"};
+        const QStringList faults{"refused", "401",   "404", "409 on MOVE", "500",
+                                 "507",     "stall", "cut", "html",        "malformed xml"};
         for (const QString operation : {"connect", "backup", "list", "restore"}) {
             for (const QString& fault : faults) {
                 QTest::newRow(qPrintable(operation + " " + fault)) << operation << fault;
@@ -535,8 +534,8 @@ private slots:
         const QByteArray text = log.readAll();
         QVERIFY2(text.contains("cloud backup failed"), "the service logged nothing");
         QVERIFY(!text.contains(kPassword.toUtf8()));
-        QVERIFY(!text.contains(
-            (QByteArray(ApacheDav::kUser) + ':' + ApacheDav::kPassword).toBase64()));
+        QVERIFY(
+            !text.contains((QByteArray(ApacheDav::kUser) + ':' + ApacheDav::kPassword).toBase64()));
         QVERIFY(!text.toLower().contains("authorization"));
         QFile settings(settingsPath());
         QVERIFY(settings.open(QIODevice::ReadOnly));

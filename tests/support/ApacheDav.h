@@ -86,13 +86,14 @@ public:
             }
             userLines = QStringLiteral("User www-data\nGroup www-data\n");
             QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                            QFile::ReadGroup | QFile::ExeGroup |
-                                            QFile::ReadOther | QFile::ExeOther);
+                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                            QFile::ExeOther);
             for (const QString& dir : {QStringLiteral("www"), QStringLiteral("www/basic"),
                                        QStringLiteral("www/digest"), QStringLiteral("locks")})
                 chown(QFile::encodeName(root + QLatin1Char('/') + dir).constData(), user->pw_uid,
                       grp->gr_gid);
-            for (const QString& file : {QStringLiteral("basic.passwd"), QStringLiteral("digest.passwd")})
+            for (const QString& file :
+                 {QStringLiteral("basic.passwd"), QStringLiteral("digest.passwd")})
                 QFile::setPermissions(root + QLatin1Char('/') + file,
                                       QFile::ReadOwner | QFile::ReadOther);
         }
@@ -104,9 +105,8 @@ public:
         conf += QStringLiteral("PidFile \"%1/logs/httpd.pid\"\nErrorLog \"%1/logs/error.log\"\n"
                                "LogLevel warn\nTimeout 30\n")
                     .arg(root);
-        for (const char* module :
-             {"mpm_event", "authn_core", "authz_core", "authn_file", "authz_user", "auth_basic",
-              "auth_digest", "dav", "dav_fs"}) {
+        for (const char* module : {"mpm_event", "authn_core", "authz_core", "authn_file",
+                                   "authz_user", "auth_basic", "auth_digest", "dav", "dav_fs"}) {
             conf += QStringLiteral("LoadModule %1_module \"%2/mod_%1.so\"\n")
                         .arg(QString::fromLatin1(module), modules);
         }
@@ -164,7 +164,8 @@ public:
     quint16 port() const { return m_port; }
     // "basic" or "digest": the location's URL and its folder on disk.
     QUrl url(const QString& location, quint16 port = 0) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1/%2/").arg(port ? port : m_port).arg(location));
+        return QUrl(
+            QStringLiteral("http://127.0.0.1:%1/%2/").arg(port ? port : m_port).arg(location));
     }
     QString folder(const QString& location) const {
         return m_dir.path() + QStringLiteral("/www/") + location;

@@ -158,7 +158,8 @@ private:
         }
         if (c->handled)
             return;
-        if (c->rule && c->rule->fault == Fault::CutRequest && c->buffer.size() * 2 >= c->bodyLength) {
+        if (c->rule && c->rule->fault == Fault::CutRequest &&
+            c->buffer.size() * 2 >= c->bodyLength) {
             c->handled = true;
             c->client->abort();
             return;
@@ -171,8 +172,9 @@ private:
 
     static QByteArray answer(int status, const QByteArray& reason, const QByteArray& type,
                              const QByteArray& body, const QByteArray& extra = {}) {
-        return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " +
-               type + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra +
+        return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+               "\r\nContent-Type: " + type +
+               "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extra +
                "Connection: close\r\n\r\n" + body;
     }
 

@@ -17,7 +17,7 @@ FocusScope {
         "/card_children": cardChildrenScreen,
         "/cards_of_tag": placeholderScreen,
         "/cards_of_project": cardsOfProjectScreen,
-        "/cloud_sync": placeholderScreen,
+        "/cloud_sync": "CloudSyncScreen.qml",
         "/search": searchScreen,
         "/trash": trashScreen,
         "/privacy_policy": "PrivacyPolicyScreen.qml",

@@ -15,6 +15,7 @@ Item {
     Component.onCompleted: {
         UiMessages.changeStatusBarByMode(true)
         updateTileStyle()
+        CloudSyncState.start()
     }
 
     function jumpToTopIfSaved(saved) {

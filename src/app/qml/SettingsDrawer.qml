@@ -92,6 +92,7 @@ Drawer {
                     objectName: "cloudBackupEntry"
                     text: qsTr("Cloud backup")
                     onClicked: drawer.go(() => Navigation.toCloudSyncScreen())
+                    WSyncStatus { anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter } }
                 }
                 MenuSeparator { Layout.fillWidth: true }
                 SettingsEntry {

@@ -126,8 +126,9 @@ QList<Response> readMultistatus(const QByteArray& body) {
     QXmlStreamReader xml(body);
     QList<Response> responses;
     if (!xml.readNextStartElement() || !isDav(xml, QLatin1String("multistatus")))
-        throw ParseException(xml.hasError() ? QStringLiteral("malformed XML: ") + xml.errorString()
-                                            : QStringLiteral("not a WebDAV multistatus"));
+        throw MalformedAnswerException(xml.hasError()
+                                           ? QStringLiteral("malformed XML: ") + xml.errorString()
+                                           : QStringLiteral("not a WebDAV multistatus"));
     while (xml.readNextStartElement()) {
         if (isDav(xml, QLatin1String("response")))
             responses.append(readResponse(xml));
@@ -138,7 +139,7 @@ QList<Response> readMultistatus(const QByteArray& body) {
     while (!xml.atEnd() && !xml.hasError())
         xml.readNext();
     if (xml.hasError())
-        throw ParseException(QStringLiteral("malformed XML: ") + xml.errorString());
+        throw MalformedAnswerException(QStringLiteral("malformed XML: ") + xml.errorString());
     return responses;
 }
 
@@ -201,9 +202,9 @@ std::optional<QDateTime> parseHttpDate(const QString& text) {
     // RFC 1123 ("Sun, 06 Nov 1994 08:49:37 GMT") and RFC 850
     // ("Sunday, 06-Nov-94 08:49:37 GMT"); fields read by hand, since a local
     // time parse would refuse the hour skipped by summer time.
-    static const QRegularExpression pattern(QStringLiteral(
-        "^[A-Za-z]+, ([0-9]{1,2})[ -]([A-Za-z]{3})[ -]([0-9]{2,4}) "
-        "([0-9]{2}):([0-9]{2}):([0-9]{2}) GMT$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z]+, ([0-9]{1,2})[ -]([A-Za-z]{3})[ -]([0-9]{2,4}) "
+                       "([0-9]{2}):([0-9]{2}):([0-9]{2}) GMT$"));
     const QRegularExpressionMatch match = pattern.match(text.simplified());
     if (!match.hasMatch())
         return std::nullopt;

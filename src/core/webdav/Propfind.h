@@ -23,7 +23,7 @@ struct PropfindListing {
     QList<WebdavEntry> entries; // direct children only, in the server's order
     bool selfListed = false;    // the folder's own entry was in the answer
     bool selfIsCollection = false;
-    int ignored = 0; // entries naming anything but the folder or a direct child
+    int ignored = 0;                     // entries naming anything but the folder or a direct child
     std::optional<QDateTime> serverTime; // the answer's Date header, UTC
 };
 
@@ -31,11 +31,11 @@ struct PropfindListing {
 // matched by the "DAV:" namespace whatever their prefix; values come only
 // from the propstat whose status is 200. An href counts only when it names
 // the folder itself or a direct child of it on the same server. Throws
-// ParseException when the body is not a DAV multistatus.
+// MalformedAnswerException when the body is not a DAV multistatus.
 PropfindListing parsePropfind(const QByteArray& body, const QUrl& folder);
 
 // The status codes inside a 207 answer (of a MOVE, DELETE, ...), response
-// and propstat levels alike. Throws ParseException on malformed XML.
+// and propstat levels alike. Throws MalformedAnswerException on malformed XML.
 QList<int> multistatusCodes(const QByteArray& body);
 
 // The propfind request body asking for type, modification time and size.

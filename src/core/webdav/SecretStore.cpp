@@ -66,7 +66,8 @@ QFuture<std::optional<QString>> KeychainSecretStore::read(const QString& key) {
     auto* job = new QKeychain::ReadPasswordJob(kService);
     job->setKey(key);
     return runJob<std::optional<QString>>(
-        job, m_timeoutMs, [](QPromise<std::optional<QString>>& promise, QKeychain::ReadPasswordJob* j) {
+        job, m_timeoutMs,
+        [](QPromise<std::optional<QString>>& promise, QKeychain::ReadPasswordJob* j) {
             if (j->error() == QKeychain::EntryNotFound) {
                 promise.addResult(std::optional<QString>());
                 return;
@@ -105,7 +106,7 @@ QFuture<std::optional<QString>> MemorySecretStore::read(const QString& key) {
         return failed<std::optional<QString>>(QStringLiteral("no keychain"));
     const auto it = m_entries.constFind(key);
     return QtFuture::makeReadyFuture(it == m_entries.cend() ? std::optional<QString>()
-                                                           : std::optional<QString>(*it));
+                                                            : std::optional<QString>(*it));
 }
 
 QFuture<void> MemorySecretStore::write(const QString& key, const QString& secret) {

@@ -33,9 +33,10 @@ public:
 };
 
 // A server answer that is not the WebDAV this client expects.
-class ParseException : public std::runtime_error {
+class MalformedAnswerException : public std::runtime_error {
 public:
-    explicit ParseException(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit MalformedAnswerException(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
 };
 
 // A failed WebDAV request. `status` is 0 when no response came (transport

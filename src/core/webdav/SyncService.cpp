@@ -67,7 +67,8 @@ SyncService& SyncService::instance() {
     return *service;
 }
 
-void SyncService::setup(MyDatabase& db, KeyValueStore& store, std::shared_ptr<SecretStore> secrets) {
+void SyncService::setup(MyDatabase& db, KeyValueStore& store,
+                        std::shared_ptr<SecretStore> secrets) {
     SyncService& s = instance();
     s.m_db = &db;
     s.m_store = &store;
@@ -225,9 +226,7 @@ QFuture<void> SyncService::init() {
         s.ensureClient()
             .then(&s,
                   [&s](const std::shared_ptr<WebdavClient>& client) {
-                      return client->ping()
-                          .then(&s, [client] { return client->mkdir(); })
-                          .unwrap();
+                      return client->ping().then(&s, [client] { return client->mkdir(); }).unwrap();
                   })
             .unwrap()
             .then(&s, [&s](QFuture<void> connected) {
@@ -261,13 +260,14 @@ QFuture<void> SyncService::storeConfig(const WebdavSyncConfig& config, bool useK
         });
     }
     const QString password = config.webdavPassword;
-    return m_secrets->write(kPasswordKey, password).then(this, [this, password](QFuture<void> written) {
-        const QString error = failureOf(written);
-        if (error.isEmpty())
-            return;
-        m_runPassword = password;
-        sayKeychainUnavailableOnce(error);
-    });
+    return m_secrets->write(kPasswordKey, password)
+        .then(this, [this, password](QFuture<void> written) {
+            const QString error = failureOf(written);
+            if (error.isEmpty())
+                return;
+            m_runPassword = password;
+            sayKeychainUnavailableOnce(error);
+        });
 }
 
 QFuture<void> SyncService::testConnection(const WebdavSyncConfig& config) {
@@ -288,7 +288,7 @@ QFuture<void> SyncService::testConnection(const WebdavSyncConfig& config) {
                 if (error.status() == 401)
                     throw UnAuthorizedException();
                 throw UnknownException(QString::fromUtf8(error.what()));
-            } catch (const ParseException& error) {
+            } catch (const MalformedAnswerException& error) {
                 logger().error(QStringLiteral("connection test failed"),
                                {{"error", QString::fromUtf8(error.what())}});
                 setSyncStatus(SyncStatus::unconnected);
@@ -313,8 +313,7 @@ QFuture<void> SyncService::saveConfigAndTestWithoutKeychain(const WebdavSyncConf
         .unwrap();
 }
 
-QFuture<QString> SyncService::upload(const std::shared_ptr<WebdavClient>& client,
-                                     bool forRestore) {
+QFuture<QString> SyncService::upload(const std::shared_ptr<WebdavClient>& client, bool forRestore) {
     const QDateTime time = m_clock ? m_clock() : QDateTime::currentDateTime();
     const QString timestamp = timestampString(time);
     const QString temporary = BackupNames::temporaryName(timestamp);
@@ -332,21 +331,22 @@ QFuture<QString> SyncService::upload(const std::shared_ptr<WebdavClient>& client
         .unwrap()
         .then(this, [client, temporary, final] { return client->rename(temporary, final); })
         .unwrap()
-        .then(this, [client, temporary, final, milliseconds, this](QFuture<void> moved) {
-            const QString error = failureOf(moved);
-            if (error.isEmpty()) {
-                updateLatestSyncUnixTimestamp(milliseconds);
-                emit uploadFinished();
-                return QtFuture::makeReadyFuture(final);
-            }
-            // A leftover would hold the space a full server needs for the next one.
-            return client->remove(temporary).then(this, [this, error](QFuture<void> removed) {
-                failureOf(removed);
-                emit uploadFinished();
-                throw std::runtime_error(error.toStdString());
-                return QString();
-            });
-        })
+        .then(this,
+              [client, temporary, final, milliseconds, this](QFuture<void> moved) {
+                  const QString error = failureOf(moved);
+                  if (error.isEmpty()) {
+                      updateLatestSyncUnixTimestamp(milliseconds);
+                      emit uploadFinished();
+                      return QtFuture::makeReadyFuture(final);
+                  }
+                  // A leftover would hold the space a full server needs for the next one.
+                  return client->remove(temporary).then(this, [this, error](QFuture<void> removed) {
+                      failureOf(removed);
+                      emit uploadFinished();
+                      throw std::runtime_error(error.toStdString());
+                      return QString();
+                  });
+              })
         .unwrap();
 }
 
@@ -392,8 +392,7 @@ QFuture<void> SyncService::rotate(const std::shared_ptr<WebdavClient>& client,
                   logger().debug(QStringLiteral("Webdav sorted files: "),
                                  {{"files", copies.join(QLatin1Char(','))}});
                   const QStringList deletions = namesToDelete(
-                      listing, keep,
-                      listing.serverTime.value_or(QDateTime::currentDateTimeUtc()));
+                      listing, keep, listing.serverTime.value_or(QDateTime::currentDateTimeUtc()));
                   if (deletions.isEmpty())
                       return QtFuture::makeReadyFuture();
                   logger().info(QStringLiteral("rotation deletes"),
@@ -464,9 +463,10 @@ QFuture<bool> SyncService::queueBackup(bool buildClient) {
             return runBackupJob(m_client).then(this, finish);
         }
         return ensureClient()
-            .then(this, [this](const std::shared_ptr<WebdavClient>& client) {
-                return runBackupJob(client);
-            })
+            .then(this,
+                  [this](const std::shared_ptr<WebdavClient>& client) {
+                      return runBackupJob(client);
+                  })
             .unwrap()
             .then(this, [this, finish](QFuture<bool> done) {
                 const QString error = failureOf(done);
@@ -513,9 +513,8 @@ QFuture<QList<WebdavEntry>> SyncService::listBackupFiles() {
                 if (!entry.isCollection && entry.name.endsWith(QLatin1String(".db")))
                     files.append(entry);
             }
-            std::sort(files.begin(), files.end(), [](const WebdavEntry& a, const WebdavEntry& b) {
-                return a.name > b.name;
-            });
+            std::sort(files.begin(), files.end(),
+                      [](const WebdavEntry& a, const WebdavEntry& b) { return a.name > b.name; });
             return files;
         });
 }
@@ -543,8 +542,7 @@ QFuture<bool> SyncService::restoreBackupFile(const WebdavEntry& file) {
             .unwrap()
             .then(&s,
                   [&s, name](const std::shared_ptr<WebdavClient>& client) {
-                      logger().info(QStringLiteral("try to restore backup file"),
-                                    {{"file", name}});
+                      logger().info(QStringLiteral("try to restore backup file"), {{"file", name}});
                       auto scratch = std::make_shared<ScratchDir>();
                       const QString path = scratch->filePath(QStringLiteral("download.db"), true);
                       // The download is only a candidate: the restore takes it
@@ -554,9 +552,8 @@ QFuture<bool> SyncService::restoreBackupFile(const WebdavEntry& file) {
                                 [&s, scratch, path](QFuture<qint64> downloaded) {
                                     downloaded.waitForFinished();
                                     return DatabaseService::prepareRestore(path, *s.m_db)
-                                        .then(&s, [scratch](const RestorePreparation& p) {
-                                            return p;
-                                        });
+                                        .then(&s,
+                                              [scratch](const RestorePreparation& p) { return p; });
                                 })
                           .unwrap();
                   })

@@ -56,7 +56,8 @@ WebdavClient::WebdavClient(const QUrl& folder, const QString& account, const QSt
 
 QUrl WebdavClient::urlOf(const QString& name) const {
     QUrl url = m_folder;
-    url.setPath(m_folder.path(QUrl::FullyEncoded) + QString::fromLatin1(QUrl::toPercentEncoding(name)),
+    url.setPath(m_folder.path(QUrl::FullyEncoded) +
+                    QString::fromLatin1(QUrl::toPercentEncoding(name)),
                 QUrl::StrictMode);
     return url;
 }
@@ -90,7 +91,8 @@ QFuture<WebdavClient::Reply> WebdavClient::send(const Request& request) {
         upload = std::make_unique<QFile>(request.uploadPath);
         if (!upload->open(QIODevice::ReadOnly)) {
             promise->setException(std::make_exception_ptr(std::runtime_error(
-                ("cannot read " + request.uploadPath + ": " + upload->errorString()).toStdString())));
+                ("cannot read " + request.uploadPath + ": " + upload->errorString())
+                    .toStdString())));
             promise->finish();
             return future;
         }
@@ -103,7 +105,8 @@ QFuture<WebdavClient::Reply> WebdavClient::send(const Request& request) {
         sink = std::make_shared<QFile>(request.downloadPath);
         if (!sink->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             promise->setException(std::make_exception_ptr(std::runtime_error(
-                ("cannot write " + request.downloadPath + ": " + sink->errorString()).toStdString())));
+                ("cannot write " + request.downloadPath + ": " + sink->errorString())
+                    .toStdString())));
             promise->finish();
             return future;
         }
@@ -159,19 +162,21 @@ QFuture<WebdavClient::Reply> WebdavClient::send(const Request& request) {
                 throw std::runtime_error(
                     ("cannot write " + request.downloadPath + ": " + writeError).toStdString());
             if (!statusAttribute.isValid())
-                throw WebdavError(0, describe(request) + QStringLiteral(": ") + reply->errorString());
+                throw WebdavError(0,
+                                  describe(request) + QStringLiteral(": ") + reply->errorString());
             Reply answer;
             answer.status = statusAttribute.toInt();
-            answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+            answer.reason =
+                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
             answer.serverTime = parseHttpDate(QString::fromLatin1(reply->rawHeader("Date")));
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             answer.announcedLength = length.isValid() ? length.toLongLong() : -1;
             if (sink && answer.status == 200) {
                 const QByteArray rest = reply->readAll();
                 if (sink->write(rest) != rest.size() || !sink->flush())
-                    throw std::runtime_error(("cannot write " + request.downloadPath + ": " +
-                                              sink->errorString())
-                                                 .toStdString());
+                    throw std::runtime_error(
+                        ("cannot write " + request.downloadPath + ": " + sink->errorString())
+                            .toStdString());
                 *received += rest.size();
                 sink->close();
                 answer.received = *received;
@@ -181,8 +186,8 @@ QFuture<WebdavClient::Reply> WebdavClient::send(const Request& request) {
             }
             // A connection cut mid-answer: whatever arrived is not the answer.
             if (reply->error() != QNetworkReply::NoError && isSuccess(answer.status))
-                throw WebdavError(0, describe(request) + QStringLiteral(": ") +
-                                         reply->errorString());
+                throw WebdavError(0,
+                                  describe(request) + QStringLiteral(": ") + reply->errorString());
             promise->addResult(answer);
         } catch (...) {
             promise->setException(std::current_exception());
@@ -203,8 +208,7 @@ QFuture<void> WebdavClient::ping() {
 QFuture<PropfindListing> WebdavClient::propfind(const QByteArray& depth) {
     const Request request{"PROPFIND",
                           m_folder,
-                          {{"Depth", depth},
-                           {"Content-Type", "application/xml; charset=utf-8"}},
+                          {{"Depth", depth}, {"Content-Type", "application/xml; charset=utf-8"}},
                           propfindRequestBody(),
                           {},
                           {}};
@@ -235,7 +239,7 @@ QFuture<void> WebdavClient::mkdir() {
                       } catch (const WebdavError& error) {
                           if (!error.hasResponse())
                               throw;
-                      } catch (const ParseException&) {
+                      } catch (const MalformedAnswerException&) {
                       }
                       if (!listing || !listing->selfListed || !listing->selfIsCollection)
                           throw WebdavError(405, describe(request) +
@@ -262,12 +266,9 @@ QFuture<void> WebdavClient::rename(const QString& from, const QString& to) {
 }
 
 QFuture<void> WebdavClient::move(const QString& from, const QString& to, bool retryAfterConflict) {
-    const Request request{"MOVE",
-                          urlOf(from),
-                          {{"Destination", urlOf(to).toEncoded()}, {"Overwrite", "T"}},
-                          {},
-                          {},
-                          {}};
+    const Request request{
+        "MOVE", urlOf(from), {{"Destination", urlOf(to).toEncoded()}, {"Overwrite", "T"}},
+        {},     {},          {}};
     return send(request)
         .then(this,
               [this, request, from, to, retryAfterConflict](const Reply& reply) {
@@ -278,9 +279,9 @@ QFuture<void> WebdavClient::move(const QString& from, const QString& to, bool re
                       const QList<int> codes = multistatusCodes(reply.body);
                       for (int code : codes) {
                           if (!isSuccess(code))
-                              throw WebdavError(code, describe(request) +
-                                                          QStringLiteral(": 207 with %1 inside")
-                                                              .arg(code));
+                              throw WebdavError(
+                                  code, describe(request) +
+                                            QStringLiteral(": 207 with %1 inside").arg(code));
                       }
                       if (codes.isEmpty())
                           throw WebdavError(207, describe(request) +
@@ -312,10 +313,9 @@ QFuture<qint64> WebdavClient::download(const QString& name, const QString& local
         if (reply.status != 200)
             fail(request, reply);
         if (reply.announcedLength >= 0 && reply.received != reply.announcedLength)
-            throw WebdavError(0, describe(request) +
-                                     QStringLiteral(": received %1 of %2 bytes")
-                                         .arg(reply.received)
-                                         .arg(reply.announcedLength));
+            throw WebdavError(0, describe(request) + QStringLiteral(": received %1 of %2 bytes")
+                                                         .arg(reply.received)
+                                                         .arg(reply.announcedLength));
         return reply.received;
     });
 }

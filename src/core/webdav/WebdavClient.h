@@ -30,7 +30,7 @@ struct WebdavTimeouts {
 
 // A WebDAV client for one folder (a URL ending in "/"). Every operation
 // names files relative to that folder; failures arrive as WebdavError (or
-// ParseException for an answer that is no WebDAV). Redirects are not
+// MalformedAnswerException for an answer that is no WebDAV). Redirects are not
 // followed and TLS certificates are always verified. Basic or Digest
 // authentication, whichever the server asks for; the credentials are given
 // once per request, so a wrong password ends in 401 instead of a loop.

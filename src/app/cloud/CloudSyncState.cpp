@@ -1,0 +1,61 @@
+#include "CloudSyncState.h"
+
+#include "app/shell/QmlSingleton.h"
+#include "app/shell/UiMessages.h"
+#include "core/db/MyDatabase.h"
+#include "core/storage/KeyValueStore.h"
+#include "core/util/ServiceRegistry.h"
+#include "core/webdav/SecretStore.h"
+#include "core/webdav/SyncService.h"
+
+namespace lumidex {
+
+CloudSyncState::CloudSyncState() {
+    SyncService& service = SyncService::instance();
+    m_status = SyncService::getSyncStatus();
+    connect(&service, &SyncService::syncStatusChanged, this, [this](SyncStatus status) {
+        m_status = status;
+        emit statusChanged();
+    });
+    connect(&service, &SyncService::failureAnnounced, this,
+            [](const QString& messageKey) { UiMessages::instance().showError(messageKey); });
+    connect(&service, &SyncService::keychainUnavailable, this, [] {
+        UiMessages::instance().showInfo(
+            QStringLiteral("No keychain on this system: the password is kept until the "
+                           "application closes"),
+            UiMessages::errorMs);
+    });
+}
+
+CloudSyncState& CloudSyncState::instance() {
+    static CloudSyncState* state = new CloudSyncState;
+    return *state;
+}
+
+CloudSyncState* CloudSyncState::create(QQmlEngine*, QJSEngine*) {
+    return exposeToQml(&instance());
+}
+
+void CloudSyncState::start() {
+    if (!std::exchange(m_setUp, true)) {
+        SyncService::setup(ServiceRegistry::instance().find<MyDatabase>(), getStorage(),
+                           std::make_shared<KeychainSecretStore>());
+    }
+    SyncService::init();
+}
+
+QString CloudSyncState::suffix() const {
+    switch (m_status) {
+    case SyncStatus::connected:
+        return QStringLiteral("(connected)");
+    case SyncStatus::syncing:
+        return QStringLiteral("(syncing)");
+    case SyncStatus::unconnected:
+        return QStringLiteral("(failed)");
+    case SyncStatus::unset:
+        break;
+    }
+    return QStringLiteral("(unset)");
+}
+
+} // namespace lumidex
