@@ -14,6 +14,8 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace lumidex::test {
@@ -126,6 +128,8 @@ public:
         writeFile(root + QStringLiteral("/httpd.conf"), conf.toUtf8());
 
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        // A test that crashes takes its server with it.
+        m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start(binary(), {QStringLiteral("-f"), root + QStringLiteral("/httpd.conf"),
                                    QStringLiteral("-DFOREGROUND")});
         if (!m_process.waitForStarted(5000)) {
