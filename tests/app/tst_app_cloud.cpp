@@ -277,6 +277,10 @@ private slots:
             << QByteArray("GET") << int(Fault::Status) << 404 << "Cloud backup failed";
         QTest::newRow("download html")
             << QByteArray("GET") << int(Fault::Html) << 0 << "Cloud backup failed";
+        QTest::newRow("download empty")
+            << QByteArray("GET") << int(Fault::Empty) << 0 << "Cloud backup failed";
+        QTest::newRow("download cut")
+            << QByteArray("GET") << int(Fault::CutResponse) << 0 << "Cloud backup failed";
         QTest::newRow("download stall")
             << QByteArray("GET") << int(Fault::Stall) << 0 << "Cloud backup failed";
         QTest::newRow("restore copy 507")

@@ -26,6 +26,7 @@ public:
         CutRequest,   // read half the request body, then drop the connection
         CutResponse,  // pass half of the real answer's body, then drop the connection
         Html,         // 200 with a login page
+        Empty,        // 200 with no body at all
         MalformedXml, // 207 with XML that breaks off
         Redirect,     // 302 to another place
         Delay,        // pass through after `status` milliseconds
@@ -205,6 +206,8 @@ private:
         case Fault::Html:
             return reply(c, answer(200, "OK", "text/html",
                                    "<!DOCTYPE html><html><body><form>Log in</form></body></html>"));
+        case Fault::Empty:
+            return reply(c, answer(200, "OK", "application/octet-stream", QByteArray()));
         case Fault::MalformedXml:
             return reply(c, answer(207, "Multi-Status", "application/xml",
                                    "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\">"
