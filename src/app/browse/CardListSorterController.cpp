@@ -90,6 +90,13 @@ void CardListSorterController::followSharedList() {
     });
 }
 
+QStringList CardListSorterController::cardIds() const {
+    QStringList ids;
+    for (const MetaCard& card : m_model.cards().cards())
+        ids.append(card.id());
+    return ids;
+}
+
 QStringList CardListSorterController::cardTitles() const {
     QStringList titles;
     titles.reserve(metaCards().size());

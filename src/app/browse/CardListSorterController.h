@@ -73,6 +73,8 @@ public:
     // The cards shown, in their order.
     const MetaCardList& metaCards() const { return m_model.cards(); }
     Q_INVOKABLE QStringList cardTitles() const;
+    // The ids of the cards shown, in their order ("Add to project").
+    Q_INVOKABLE QStringList cardIds() const;
 
 signals:
     void showCardDetailChanged();

@@ -615,5 +615,45 @@
         <source>Lumidex collects no statistics, shows no advertising and gives your cards to no one. Addresses you open from the settings open in your browser.</source>
         <translation>灵卡不收集统计数据，不显示广告，也不把你的卡片交给任何人。你在设置中打开的地址会在浏览器中打开。</translation>
     </message>
+    <message>
+        <source>Tag name cant be empty</source>
+        <translation>标签名不能为空</translation>
+    </message>
+    <message>
+        <source>Tag @tag already exists</source>
+        <translation>标签 @tag 已存在</translation>
+    </message>
+    <message>
+        <source>The name is too long (at most 512 characters)</source>
+        <translation>名称太长（最多 512 个字符）</translation>
+    </message>
+    <message>
+        <source>Failed to save the change</source>
+        <translation>保存更改失败</translation>
+    </message>
+    <message>
+        <source>Failed to add to project</source>
+        <translation>添加到项目失败</translation>
+    </message>
+    <message>
+        <source>Project @project already exists</source>
+        <translation>项目 @project 已存在</translation>
+    </message>
+    <message>
+        <source>Unpin</source>
+        <translation>取消置顶</translation>
+    </message>
+    <message>
+        <source>Pin to top</source>
+        <translation>置顶</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>No projects yet</source>
+        <translation>还没有项目</translation>
+    </message>
 </context>
 </TS>

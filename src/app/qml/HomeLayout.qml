@@ -10,7 +10,14 @@ Page {
     id: layout
     objectName: "layout"
     property int currentIndex: 0
-    onCurrentIndexChanged: if (currentIndex === 1) surfingPage.active = true
+    onCurrentIndexChanged: {
+        if (currentIndex === 1)
+            surfingPage.active = true
+        else if (currentIndex === 2)
+            tagsPage.active = true
+        else if (currentIndex === 3)
+            projectsPage.active = true
+    }
 
     readonly property var tabs: [
         { "name": "home", "glyph": Icons.home },
@@ -29,9 +36,19 @@ Page {
             active: false
             sourceComponent: CardWaterfallScreen {}
         }
-        // The tags and projects screens come later; their tabs are empty until then.
-        Item { objectName: "tagsPage" }
-        Item { objectName: "projectsPage" }
+        // Built when first shown, then kept.
+        Loader {
+            id: tagsPage
+            objectName: "tagsPage"
+            active: false
+            sourceComponent: TagsScreen {}
+        }
+        Loader {
+            id: projectsPage
+            objectName: "projectsPage"
+            active: false
+            sourceComponent: ProjectsScreen {}
+        }
     }
 
     // The bar with a notch in its centre; the add button sits in the notch and

@@ -15,7 +15,7 @@ FocusScope {
         "/edit_card": editCardScreen,
         "/card_view": cardViewScreen,
         "/card_children": cardChildrenScreen,
-        "/cards_of_tag": placeholderScreen,
+        "/cards_of_tag": cardsOfTagScreen,
         "/cards_of_project": cardsOfProjectScreen,
         "/cloud_sync": "CloudSyncScreen.qml",
         "/search": searchScreen,
@@ -31,6 +31,7 @@ FocusScope {
     Component { id: cardsOfProjectScreen; CardsOfProjectScreen {} }
     Component { id: searchScreen; SearchScreen {} }
     Component { id: trashScreen; TrashScreen {} }
+    Component { id: cardsOfTagScreen; CardsOfTagScreen {} }
     Component { id: placeholderScreen; PlaceholderScreen {} }
 
     StackView {

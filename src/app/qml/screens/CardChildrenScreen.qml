@@ -41,6 +41,18 @@ Page {
             }
         }
         actions: [
+            ToolButton {
+                objectName: "addToProjectButton"
+                width: 40
+                enabled: controller.count > 0
+                opacity: enabled ? 0.5 : 0.2
+                font.family: Icons.family
+                font.pixelSize: 24
+                text: Icons.playlistAdd
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Add to project")
+                onClicked: addToProject.openFor(controller.cardIds())
+            },
             SortButton { sorter: controller },
             SortCardsMenu {
                 sorter: controller
@@ -54,4 +66,6 @@ Page {
         anchors.fill: parent
         sorter: controller
     }
+
+    AddToProjectDialog { id: addToProject }
 }

@@ -107,6 +107,11 @@ Page {
                         onTriggered: controller.copyContent()
                     }
                     MenuItem {
+                        objectName: "addCardToProject"
+                        text: qsTr("Add to project")
+                        onTriggered: addToProject.openFor([controller.cardId])
+                    }
+                    MenuItem {
                         objectName: "deleteCard"
                         text: qsTr("Delete")
                         onTriggered: controller.deleteCard()
@@ -115,6 +120,8 @@ Page {
             }
         ]
     }
+
+    AddToProjectDialog { id: addToProject }
 
     Shortcut {
         sequence: StandardKey.Delete

@@ -1,0 +1,21 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Lumidex
+
+// A small icon button at the end of a list row.
+ToolButton {
+    id: button
+    property string glyph
+    property int size: 20
+    property bool accent: false
+    property string tip
+    width: 36
+    height: 36
+    font.family: Icons.family
+    font.pixelSize: size
+    text: glyph
+    Material.foreground: accent ? Material.accent : Material.hintTextColor
+    ToolTip.visible: hovered && tip.length > 0
+    ToolTip.text: tip
+}
