@@ -214,26 +214,15 @@ private:
         return states;
     }
     QQuickItem* row(int index) const {
-        QQuickItem* list = m_app.tryFindItem(QStringLiteral("projectList"));
-        auto* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
-        if (!content)
-            return nullptr;
-        for (QQuickItem* item : content->childItems()) {
-            if (item->objectName() == QStringLiteral("projectRow_%1").arg(index) &&
-                item->isVisible())
-                return item;
-        }
-        return nullptr;
+        return m_app.listRow(QStringLiteral("projectList"), QStringLiteral("projectRow_%1").arg(index));
     }
     QQuickItem* child(int index, const QString& name) const {
         QQuickItem* r = row(index);
         return r ? r->findChild<QQuickItem*>(name) : nullptr;
     }
     QStringList rowTexts() const {
-        QStringList texts;
-        for (int i = 0; QQuickItem* label = child(i, QStringLiteral("rowLabel")); ++i)
-            texts.append(label->property("text").toString());
-        return texts;
+        return m_app.listRowTexts(QStringLiteral("projectList"), QStringLiteral("projectRow_"),
+                                  QStringLiteral("rowLabel"));
     }
     QString projectId(const QString& name) {
         for (const Project& project : await(

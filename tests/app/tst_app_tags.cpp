@@ -200,18 +200,8 @@ private:
             m_app.click(m_app.findItem(QStringLiteral("tab_tags")));
         QTRY_VERIFY(m_app.tryFindItem(QStringLiteral("tagsScreen")));
     }
-    // The live delegate: rows of an earlier list wait for their deletion
-    // outside the view, under the same name.
     QQuickItem* row(int index) const {
-        QQuickItem* list = m_app.tryFindItem(QStringLiteral("tagList"));
-        auto* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
-        if (!content)
-            return nullptr;
-        for (QQuickItem* item : content->childItems()) {
-            if (item->objectName() == QStringLiteral("tagRow_%1").arg(index) && item->isVisible())
-                return item;
-        }
-        return nullptr;
+        return m_app.listRow(QStringLiteral("tagList"), QStringLiteral("tagRow_%1").arg(index));
     }
     QQuickItem* child(int index, const QString& name) const {
         QQuickItem* r = row(index);
@@ -219,10 +209,8 @@ private:
     }
     QQuickItem* pinButton(int index) const { return child(index, QStringLiteral("pinTagButton")); }
     QStringList rowTexts() const {
-        QStringList texts;
-        for (int i = 0; QQuickItem* label = child(i, QStringLiteral("rowLabel")); ++i)
-            texts.append(label->property("text").toString());
-        return texts;
+        return m_app.listRowTexts(QStringLiteral("tagList"), QStringLiteral("tagRow_"),
+                                  QStringLiteral("rowLabel"));
     }
     QObject* tagController() const {
         QQuickItem* screen = m_app.tryFindItem(QStringLiteral("cardsOfTagScreen"));

@@ -89,6 +89,30 @@ QQuickItem* AppHarness::tryFindItem(const QString& objectName) const {
     return items.isEmpty() ? nullptr : items.first();
 }
 
+QQuickItem* AppHarness::listRow(const QString& listName, const QString& rowName) const {
+    QQuickItem* list = tryFindItem(listName);
+    auto* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (!content)
+        return nullptr;
+    for (QQuickItem* item : content->childItems()) {
+        if (item->objectName() == rowName && item->isVisible())
+            return item;
+    }
+    return nullptr;
+}
+
+QStringList AppHarness::listRowTexts(const QString& listName, const QString& rowPrefix,
+                                     const QString& labelName) const {
+    QStringList texts;
+    for (int i = 0;; ++i) {
+        QQuickItem* row = listRow(listName, rowPrefix + QString::number(i));
+        QQuickItem* label = row ? row->findChild<QQuickItem*>(labelName) : nullptr;
+        if (!label)
+            return texts;
+        texts.append(label->property("text").toString());
+    }
+}
+
 QObject* AppHarness::settingsDrawer(std::source_location where) const {
     QQuickItem* page = findItem(QStringLiteral("homePage"), where);
     return page ? page->property("settingsDrawer").value<QObject*>() : nullptr;

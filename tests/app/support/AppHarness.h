@@ -55,6 +55,13 @@ public:
     // The same without failing, for checks that an item is absent and for polls.
     QQuickItem* tryFindItem(const QString& objectName) const;
     QList<QQuickItem*> findItems(const QString& objectName) const;
+    // The live delegate named `rowName` of the ListView `listName`: the rows
+    // of an earlier model wait for their deletion under the same names.
+    QQuickItem* listRow(const QString& listName, const QString& rowName) const;
+    // The texts of the items named `labelName` in the rows `rowPrefix` + 0, 1, …
+    // of the list, up to the first missing row.
+    QStringList listRowTexts(const QString& listName, const QString& rowPrefix,
+                             const QString& labelName) const;
     // The home page's drawer (a popup, not an item); nullptr after a failure.
     QObject* settingsDrawer(std::source_location where = std::source_location::current()) const;
     // Tiles of the home list that are on screen, top to bottom, left to right.
