@@ -85,6 +85,8 @@ Item {
         dialogs: backupDialogs
     }
 
+    PrivacyConsentPrompt {}
+
     Shortcut {
         sequence: "Ctrl+,"
         onActivated: settingsDrawer.opened ? settingsDrawer.close() : settingsDrawer.open()
