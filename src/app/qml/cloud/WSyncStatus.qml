@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Lumidex
 
 // The cloud backup's status as a suffix: "(unset)", "(connected)",
@@ -7,7 +8,8 @@ import Lumidex
 Label {
     objectName: "syncStatusSuffix"
     textFormat: Text.PlainText
-    color: CloudSyncState.failed ? "#e53935" : palette.text
+    // The theme's own text colour: the palette's stays dark on a dark drawer.
+    color: CloudSyncState.failed ? "#e53935" : Material.foreground
     text: {
         switch (CloudSyncState.status) {
         case "connected": return qsTr("(connected)")

@@ -23,7 +23,8 @@ ItemDelegate {
         ComboBox {
             id: combo
             objectName: row.objectName + "Choice"
-            Layout.preferredWidth: 92
+            // As wide as its widest choice ("System" did not fit in a fixed 92).
+            implicitContentWidthPolicy: ComboBox.WidestText
             model: row.values.map(row.label)
             currentIndex: row.values.indexOf(row.current)
             onActivated: index => row.chosen(row.values[index])
