@@ -12,15 +12,12 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRandomGenerator>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(LumidexPlugin)
 
 using namespace lumidex;
 

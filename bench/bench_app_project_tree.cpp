@@ -16,15 +16,12 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(LumidexPlugin)
 
 using namespace lumidex;
 

@@ -15,12 +15,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(LumidexPlugin)
 
 using namespace lumidex;
 

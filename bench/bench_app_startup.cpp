@@ -15,14 +15,11 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <sys/resource.h>
 
 #include <atomic>
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(LumidexPlugin)
 
 using namespace lumidex;
 

@@ -22,6 +22,12 @@ function(lumidex_precompile target mode)
     if(NOT LUMIDEX_PCH)
         return()
     endif()
+    # A shared library's <target>_EXPORTS definition would make its header
+    # differ from its users'; the project exports everything and needs none.
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+        set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+    endif()
     if(mode STREQUAL "REUSE_FROM")
         target_precompile_headers(${target} REUSE_FROM ${ARGN})
     else()

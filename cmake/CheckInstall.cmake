@@ -1,9 +1,17 @@
-# Installs the desktop files into PREFIX and runs the validators on them.
+# Installs into PREFIX, runs the validators on the desktop files and the
+# installed command-line program (which must find the project's libraries).
 file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --component desktop
-    --prefix ${PREFIX} RESULT_VARIABLE result)
-if(result)
-    message(FATAL_ERROR "install failed: ${result}")
+foreach(component desktop applications)
+    execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --component ${component}
+        --prefix ${PREFIX} RESULT_VARIABLE result OUTPUT_QUIET)
+    if(result)
+        message(FATAL_ERROR "install of ${component} failed: ${result}")
+    endif()
+endforeach()
+execute_process(COMMAND ${PREFIX}/bin/lumidex-cli --help RESULT_VARIABLE result
+    OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the installed lumidex-cli does not start (${result}): ${out}")
 endif()
 set(desktop ${PREFIX}/share/applications/${APP_ID}.desktop)
 set(metainfo ${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml)
@@ -28,3 +36,5 @@ if(result)
     message(FATAL_ERROR "appstreamcli validate: ${out}")
 endif()
 message(STATUS "${out}")
+# The installed copies are large; only the checks needed them.
+file(REMOVE_RECURSE ${PREFIX})

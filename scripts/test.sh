@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 # Each stage's duration, so that the time budget of CI can be followed.
 stage_start=$SECONDS
 stage() {
-    echo "== stage took $((SECONDS - stage_start)) s"
+    echo "== stage took $((SECONDS - stage_start)) s; disk: $(df -h --output=used,avail . | tail -1)"
     stage_start=$SECONDS
     echo "== $1"
 }

@@ -8,9 +8,6 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QtQml/QQmlExtensionPlugin>
-
-Q_IMPORT_QML_PLUGIN(LumidexPlugin)
 
 int main(int argc, char** argv) {
     QElapsedTimer stopwatch;

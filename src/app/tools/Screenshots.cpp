@@ -18,12 +18,9 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(LumidexPlugin)
 
 using namespace lumidex;
 

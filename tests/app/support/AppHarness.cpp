@@ -9,11 +9,8 @@
 #include <QDir>
 #include <QQmlError>
 #include <QQuickStyle>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <algorithm>
-
-Q_IMPORT_QML_PLUGIN(LumidexPlugin)
 
 namespace lumidex::test {
 
