@@ -1,10 +1,10 @@
 // lumidex-cli backup export/import and export-markdown, as separate processes.
 #include "core/db/SqliteConnection.h"
+#include "support/CliRun.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,31 +13,17 @@ using lumidex::test::fileHash;
 
 namespace {
 
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
+using Result = lumidex::test::CliResult;
 
 // One scratch home: XDG folders, a working folder and a database.
 class Cli {
 public:
     Result run(const QString& db, const QStringList& args) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
-        process.setProcessEnvironment(env);
         QDir().mkpath(workDir());
-        process.setWorkingDirectory(workDir());
-        process.start(QStringLiteral(LUMIDEX_CLI_PATH),
-                      QStringList{QStringLiteral("--db"), db} + args);
-        process.closeWriteChannel(); // not a terminal: nobody can answer a question
-        if (!process.waitForFinished(60000))
-            qFatal("lumidex-cli did not finish");
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        lumidex::test::CliOptions options;
+        options.workDir = workDir();
+        return lumidex::test::runCli(m_dir.path(), QStringList{QStringLiteral("--db"), db} + args,
+                                     options);
     }
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString workDir() const { return m_dir.filePath(QStringLiteral("work")); }

@@ -1,10 +1,10 @@
 #include "core/db/SqliteConnection.h"
 #include "core/db/Schema.h"
+#include "support/CliRun.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,11 +12,7 @@ using namespace lumidex;
 
 namespace {
 
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
+using Result = lumidex::test::CliResult;
 
 class Cli {
 public:
@@ -28,19 +24,10 @@ public:
     explicit Cli(QString db) : m_db(std::move(db)) {}
 
     Result run(const QStringList& args, const QByteArray& input = {}) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(LUMIDEX_CLI_PATH),
-                      QStringList{QStringLiteral("--db"), m_db} + args);
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(60000))
-            qFatal("lumidex-cli did not finish");
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        lumidex::test::CliOptions options;
+        options.input = input;
+        return lumidex::test::runCli(m_dir.path(),
+                                     QStringList{QStringLiteral("--db"), m_db} + args, options);
     }
     QJsonValue json(const QStringList& args) {
         const Result r = run(args + QStringList{QStringLiteral("--json")});

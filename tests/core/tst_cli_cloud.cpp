@@ -2,25 +2,17 @@
 // against Apache httpd with mod_dav.
 #include "core/webdav/BackupNames.h"
 #include "support/ApacheDav.h"
+#include "support/CliRun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace lumidex;
 using namespace lumidex::test;
 
-namespace {
-
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
-
-} // namespace
+using Result = CliResult;
 
 class TestCliCloud : public QObject {
     Q_OBJECT
@@ -31,23 +23,13 @@ class TestCliCloud : public QObject {
     QByteArray m_everything; // all output of every run, searched for the password
 
     Result run(const QStringList& args, const QByteArray& input = {}) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-        env.insert("XDG_DATA_HOME", m_dir.filePath("data"));
-        env.insert("XDG_CACHE_HOME", m_dir.filePath("cache"));
-        env.insert("LUMIDEX_KEYCHAIN", "off");
-        env.insert("LUMIDEX_LOG", "1");
-        env.insert("LUMIDEX_WEBDAV_CONNECT_TIMEOUT_MS", "2000");
-        env.insert("LUMIDEX_WEBDAV_IDLE_TIMEOUT_MS", "2000");
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(LUMIDEX_CLI_PATH), args);
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(60000))
-            qFatal("lumidex-cli did not finish");
-        const Result result{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                            QString::fromUtf8(process.readAllStandardError())};
+        CliOptions options;
+        options.input = input;
+        options.environment = {{"LUMIDEX_KEYCHAIN", "off"},
+                               {"LUMIDEX_LOG", "1"},
+                               {"LUMIDEX_WEBDAV_CONNECT_TIMEOUT_MS", "2000"},
+                               {"LUMIDEX_WEBDAV_IDLE_TIMEOUT_MS", "2000"}};
+        const Result result = runCli(m_dir.path(), args, options);
         m_everything += result.out.toUtf8() + result.err.toUtf8();
         return result;
     }

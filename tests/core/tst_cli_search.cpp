@@ -1,6 +1,7 @@
 // lumidex-cli search and list against the library's own search and card list,
 // and the refusal of missing databases.
 #include "support/CardFixture.h"
+#include "support/CliRun.h"
 
 #include "core/search/HitSegments.h"
 #include "core/search/Search.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -20,26 +20,12 @@ using namespace lumidex::test;
 
 namespace {
 
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
+using Result = CliResult;
 
-Result runCli(const QString& db, const QStringList& args, const QString& home) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(home);
-    process.start(QStringLiteral(LUMIDEX_CLI_PATH), QStringList{QStringLiteral("--db"), db} + args);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        qFatal("lumidex-cli did not finish");
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+Result runOn(const QString& db, const QStringList& args, const QString& home) {
+    CliOptions options;
+    options.workDir = home;
+    return runCli(home, QStringList{QStringLiteral("--db"), db} + args, options);
 }
 
 QString bracketed(const HighlightedText& text) {
@@ -118,7 +104,7 @@ class TestCliSearch : public QObject {
         return f.t.run([](DbSession& s) { return MetaCardRepository::listAllMetaCards(s); });
     }
 
-    Result cli(const QStringList& args) { return runCli(f.t.path(), args, home.path()); }
+    Result cli(const QStringList& args) { return runOn(f.t.path(), args, home.path()); }
 
 private slots:
     void initTestCase() {
@@ -344,7 +330,7 @@ private slots:
         const QString missingFile = dir.filePath(QStringLiteral("none.db"));
         const QString missingFolder = dir.filePath(QStringLiteral("no/such/none.db"));
         for (const QString& db : {missingFile, missingFolder, dir.path()}) {
-            const Result r = runCli(db, args, elsewhere.path());
+            const Result r = runOn(db, args, elsewhere.path());
             QCOMPARE(r.code, 1);
             QVERIFY(r.out.isEmpty());
             const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
@@ -362,13 +348,13 @@ private slots:
     void initCreatesTheFileButNoFolder() {
         QTemporaryDir dir;
         const QString fresh = dir.filePath(QStringLiteral("fresh.db"));
-        const Result created = runCli(fresh, {"init"}, dir.path());
+        const Result created = runOn(fresh, {"init"}, dir.path());
         QCOMPARE(created.code, 0);
         QVERIFY(QFileInfo(fresh).isFile());
-        QCOMPARE(runCli(fresh, {"list"}, dir.path()).code, 0);
+        QCOMPARE(runOn(fresh, {"list"}, dir.path()).code, 0);
 
         const QString nested = dir.filePath(QStringLiteral("no/fresh.db"));
-        const Result refused = runCli(nested, {"init"}, dir.path());
+        const Result refused = runOn(nested, {"init"}, dir.path());
         QCOMPARE(refused.code, 1);
         QCOMPARE(refused.err.trimmed(), QStringLiteral("lumidex-cli: cannot open database ") +
                                             QFileInfo(nested).absoluteFilePath() +

@@ -165,25 +165,33 @@ QFuture<bool> DatabaseService::replaceDatabase(const QString& givenPath, MyDatab
         .unwrap();
 }
 
+QFuture<void> DatabaseService::restoreFromFile(const QString& path, MyDatabase& db) {
+    return prepareRestore(path, db)
+        .then([&db](const RestorePreparation& preparation) {
+            if (!preparation.ready())
+                throw std::runtime_error(
+                    ("not a backup that can be restored: " + preparation.detail).toStdString());
+            return restorePrepared(*preparation.candidate, db);
+        })
+        .unwrap();
+}
+
 QFuture<void> DatabaseService::replaceDatabaseByBytes(const QByteArray& bytes, MyDatabase& db) {
-    const QString live = db.path();
-    return runInBackground([bytes, live] {
-               const ScratchDir scratch;
-               const QString path = scratch.filePath(QStringLiteral("download.db"), true);
+    return runInBackground([bytes] {
+               auto scratch = std::make_shared<const ScratchDir>();
+               const QString path = scratch->filePath(QStringLiteral("download.db"), true);
                QFile file(path);
                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
                    !file.flush())
                    throw std::runtime_error(
                        ("cannot write the downloaded database: " + file.errorString())
                            .toStdString());
-               file.close();
-               RestorePreparation preparation = lumidex::prepareRestore(path, live);
-               if (!preparation.ready())
-                   throw std::runtime_error(
-                       ("not a backup that can be restored: " + preparation.detail).toStdString());
-               return *preparation.candidate;
+               return ScratchFile(scratch, path);
            })
-        .then([&db](const RestoreCandidate& candidate) { return restorePrepared(candidate, db); })
+        .then([&db](const ScratchFile& download) {
+            // The copy lives until the restore has taken what it needs.
+            return restoreFromFile(download.path(), db).then([download] {});
+        })
         .unwrap();
 }
 

@@ -60,8 +60,11 @@ public:
     // access is refused or the file is not a backup that can be restored
     // (the live database itself included).
     static QFuture<bool> replaceDatabase(const QString& path, MyDatabase& db, PlatformFiles& files);
-    // Restores from downloaded bytes (cloud restore); fails when they are not
-    // a backup that can be restored, leaving the live database untouched.
+    // Restores the file at `path` (a private download) without asking; fails
+    // when it is not a backup that can be restored, leaving the live database
+    // untouched.
+    static QFuture<void> restoreFromFile(const QString& path, MyDatabase& db);
+    // The same from downloaded bytes.
     static QFuture<void> replaceDatabaseByBytes(const QByteArray& bytes, MyDatabase& db);
 
     // Synchronous: true when the file is empty or cannot be read.

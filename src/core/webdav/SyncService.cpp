@@ -551,20 +551,10 @@ QFuture<bool> SyncService::restoreBackupFile(const WebdavEntry& file) {
                           .then(&s,
                                 [&s, scratch, path](QFuture<qint64> downloaded) {
                                     downloaded.waitForFinished();
-                                    return DatabaseService::prepareRestore(path, *s.m_db)
-                                        .then(&s,
-                                              [scratch](const RestorePreparation& p) { return p; });
+                                    return DatabaseService::restoreFromFile(path, *s.m_db)
+                                        .then(&s, [scratch] {});
                                 })
                           .unwrap();
-                  })
-            .unwrap()
-            .then(&s,
-                  [&s](const RestorePreparation& preparation) {
-                      if (!preparation.ready())
-                          throw std::runtime_error(
-                              ("not a backup that can be restored: " + preparation.detail)
-                                  .toStdString());
-                      return DatabaseService::restorePrepared(*preparation.candidate, *s.m_db);
                   })
             .unwrap()
             .then(&s, [&s, promise](QFuture<void> restored) {
