@@ -8,6 +8,7 @@
 #include "core/db/MyDatabase.h"
 #include "core/services/DatabaseService.h"
 #include "core/util/Background.h"
+#include "core/util/Futures.h"
 #include "core/util/Logger.h"
 #include "core/util/ServiceRegistry.h"
 
@@ -19,21 +20,6 @@
 #include <QStandardPaths>
 
 namespace lumidex {
-
-namespace {
-
-QString errorText(QFuture<void> future) {
-    try {
-        future.waitForFinished();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-    return {};
-}
-
-} // namespace
 
 BackupController::BackupController(QObject* parent)
     : BackupController(ServiceRegistry::instance().find<MyDatabase>(), parent) {}
@@ -100,7 +86,7 @@ void BackupController::exportBackupTo(const QUrl& file) {
     setBusy(true);
     DatabaseService::exportDatabaseTo(path, m_db).then(this, [this](QFuture<void> done) {
         setBusy(false);
-        const QString error = errorText(done);
+        const QString error = failureOf(done);
         if (!error.isEmpty())
             return fail(QStringLiteral("Failed to export the backup"), QStringLiteral("export"),
                         error);
@@ -167,7 +153,7 @@ void BackupController::restore(const RestoreCandidate& candidate) {
     setBusy(true);
     DatabaseService::restorePrepared(candidate, m_db).then(this, [this](QFuture<void> done) {
         setBusy(false);
-        const QString error = errorText(done);
+        const QString error = failureOf(done);
         if (!error.isEmpty())
             return fail(QStringLiteral("Failed to import the backup"), QStringLiteral("restore"),
                         error);
@@ -216,7 +202,7 @@ void BackupController::exportMarkdownTo(const QUrl& file) {
     }).then(this, [this](QFuture<void> done) {
         setExporting(false);
         setBusy(false);
-        const QString error = errorText(done);
+        const QString error = failureOf(done);
         if (!error.isEmpty())
             return fail(QStringLiteral("Failed to export Markdown files"),
                         QStringLiteral("markdown"), error);

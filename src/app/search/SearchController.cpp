@@ -4,6 +4,7 @@
 #include "app/shell/Navigation.h"
 #include "core/db/MyDatabase.h"
 #include "core/search/SearchHistory.h"
+#include "core/util/Futures.h"
 #include "core/util/Logger.h"
 #include "core/util/ServiceRegistry.h"
 
@@ -41,10 +42,6 @@ template <class F> QFuture<QStringList> runOnHistoryThread(F body) {
         promise->finish();
     });
     return future;
-}
-
-QString errorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace

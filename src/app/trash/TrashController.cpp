@@ -3,20 +3,13 @@
 #include "app/latex/LatexTypesetter.h"
 #include "app/shell/UiMessages.h"
 #include "core/repositories/TrashRepository.h"
+#include "core/util/Futures.h"
 #include "core/util/Logger.h"
 #include "core/util/ServiceRegistry.h"
 
 #include <QPointer>
 
 namespace lumidex {
-
-namespace {
-
-QString errorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
 
 TrashController::TrashController(QObject* parent)
     : TrashController(ServiceRegistry::instance().find<TrashRepository>(),

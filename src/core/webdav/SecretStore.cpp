@@ -1,5 +1,7 @@
 #include "SecretStore.h"
 
+#include "core/util/Futures.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QPromise>
@@ -12,14 +14,6 @@ namespace lumidex {
 namespace {
 
 const QString kService = QStringLiteral("lumidex");
-
-template <class T> QFuture<T> failed(const QString& message) {
-    QPromise<T> promise;
-    promise.start();
-    promise.setException(std::make_exception_ptr(std::runtime_error(message.toStdString())));
-    promise.finish();
-    return promise.future();
-}
 
 // Runs one keychain job; `onSuccess` fills the promise from the finished job.
 template <class T, class Job, class OnSuccess>
@@ -62,7 +56,7 @@ bool KeychainSecretStore::disabledByEnvironment() {
 
 QFuture<std::optional<QString>> KeychainSecretStore::read(const QString& key) {
     if (disabledByEnvironment())
-        return failed<std::optional<QString>>(QStringLiteral("keychain switched off"));
+        return failedFuture<std::optional<QString>>(QStringLiteral("keychain switched off"));
     auto* job = new QKeychain::ReadPasswordJob(kService);
     job->setKey(key);
     return runJob<std::optional<QString>>(
@@ -80,7 +74,7 @@ QFuture<std::optional<QString>> KeychainSecretStore::read(const QString& key) {
 
 QFuture<void> KeychainSecretStore::write(const QString& key, const QString& secret) {
     if (disabledByEnvironment())
-        return failed<void>(QStringLiteral("keychain switched off"));
+        return failedFuture<void>(QStringLiteral("keychain switched off"));
     auto* job = new QKeychain::WritePasswordJob(kService);
     job->setKey(key);
     job->setTextData(secret);
@@ -92,7 +86,7 @@ QFuture<void> KeychainSecretStore::write(const QString& key, const QString& secr
 
 QFuture<void> KeychainSecretStore::remove(const QString& key) {
     if (disabledByEnvironment())
-        return failed<void>(QStringLiteral("keychain switched off"));
+        return failedFuture<void>(QStringLiteral("keychain switched off"));
     auto* job = new QKeychain::DeletePasswordJob(kService);
     job->setKey(key);
     return runJob<void>(job, m_timeoutMs, [](QPromise<void>&, QKeychain::DeletePasswordJob* j) {
@@ -103,7 +97,7 @@ QFuture<void> KeychainSecretStore::remove(const QString& key) {
 
 QFuture<std::optional<QString>> MemorySecretStore::read(const QString& key) {
     if (!m_working)
-        return failed<std::optional<QString>>(QStringLiteral("no keychain"));
+        return failedFuture<std::optional<QString>>(QStringLiteral("no keychain"));
     const auto it = m_entries.constFind(key);
     return QtFuture::makeReadyFuture(it == m_entries.cend() ? std::optional<QString>()
                                                             : std::optional<QString>(*it));
@@ -111,14 +105,14 @@ QFuture<std::optional<QString>> MemorySecretStore::read(const QString& key) {
 
 QFuture<void> MemorySecretStore::write(const QString& key, const QString& secret) {
     if (!m_working)
-        return failed<void>(QStringLiteral("no keychain"));
+        return failedFuture<void>(QStringLiteral("no keychain"));
     m_entries.insert(key, secret);
     return QtFuture::makeReadyFuture();
 }
 
 QFuture<void> MemorySecretStore::remove(const QString& key) {
     if (!m_working)
-        return failed<void>(QStringLiteral("no keychain"));
+        return failedFuture<void>(QStringLiteral("no keychain"));
     m_entries.remove(key);
     return QtFuture::makeReadyFuture();
 }

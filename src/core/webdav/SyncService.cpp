@@ -8,6 +8,7 @@
 #include "core/services/BackupRequests.h"
 #include "core/services/DatabaseService.h"
 #include "core/storage/KeyValueStore.h"
+#include "core/util/Futures.h"
 #include "core/util/Logger.h"
 #include "core/util/Timestamp.h"
 
@@ -21,34 +22,6 @@ const QString kConfigKey = QStringLiteral("sync_config");
 const QString kEnableKey = QStringLiteral("sync_enable");
 const QString kLatestKey = QStringLiteral("sync_latest_timestamp");
 const QString kPasswordKey = QStringLiteral("webdav_password");
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-// Waits for nothing: the future is finished. Its exception, if any, as text.
-template <class T> QString failureOf(QFuture<T>& future) {
-    try {
-        future.waitForFinished();
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
-    return {};
-}
-
-template <class T> QFuture<T> failedFuture(const QString& message) {
-    QPromise<T> promise;
-    promise.start();
-    promise.setException(std::make_exception_ptr(std::runtime_error(message.toStdString())));
-    promise.finish();
-    return promise.future();
-}
 
 } // namespace
 
