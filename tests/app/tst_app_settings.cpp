@@ -58,7 +58,8 @@ public:
                 ++requests;
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     socket->readAll();
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                    socket->write("HTTP/1.1 " + status +
+                                  "\r\nContent-Type: application/json\r\n"
                                   "Connection: close\r\nContent-Length: " +
                                   QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body);
                     socket->disconnectFromHost();
@@ -70,6 +71,7 @@ public:
         return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
     }
     int requests = 0;
+    QByteArray status = "200 OK";
 
 private:
     QTcpServer m_server;
@@ -331,6 +333,39 @@ private slots:
         QTRY_COMPARE(UiMessages::instance().toastText(),
                      QStringLiteral("Failed to check the latest version"));
         QVERIFY(UiMessages::instance().toastIsError());
+        UpdateService::setCurrentVersionForTesting(std::nullopt);
+        AppInfoSettings::setCurrent(fullSettings());
+        rebuild();
+    }
+
+    void failedCheckIsReportedAndAskedAgain() {
+        DocumentServer server("{\"app_version\":\"1.3.0\"}");
+        server.status = "500 Internal Server Error";
+        AppInfoSettings settings = fullSettings();
+        settings.updateServer = server.base();
+        AppInfoSettings::setCurrent(settings);
+        UpdateService::setCurrentVersionForTesting(QStringLiteral("1.2.0"));
+        rebuild();
+        openDrawer();
+        // The controller's own check and the drawer's refresh have failed.
+        QTRY_VERIFY(server.requests >= 1);
+        QTest::qWait(300);
+        QVERIFY(!controller()->property("updateKnown").toBool());
+        for (int click = 1; click <= 2; ++click) {
+            const int before = server.requests;
+            UiMessages::instance().showInfo(QStringLiteral("-"));
+            m_app.click(m_app.findItem(QStringLiteral("checkUpdateEntry")));
+            QTRY_COMPARE(UiMessages::instance().toastText(),
+                         QStringLiteral("Failed to check the latest version"));
+            QVERIFY(UiMessages::instance().toastIsError());
+            QCOMPARE(server.requests, before + 1);
+        }
+        // The server answers again: the next click finds the update.
+        server.status = "200 OK";
+        closeDrawer();
+        openDrawer();
+        QTRY_VERIFY(controller()->property("updateKnown").toBool());
+        QVERIFY(m_opened.isEmpty());
         UpdateService::setCurrentVersionForTesting(std::nullopt);
         AppInfoSettings::setCurrent(fullSettings());
         rebuild();

@@ -249,11 +249,11 @@ private slots:
         UpdateService::setCurrentVersionForTesting(QStringLiteral("1.2.0"));
         // Two callers while the fetch runs, one after: a single request.
         QFuture<AppInfo> first = AppInfoService::init();
-        QFuture<std::optional<AppInfo>> update = UpdateService::hasNewVersion();
+        QFuture<UpdateCheck> update = UpdateService::hasNewVersion();
         QCOMPARE(test::await(first).appVersion, QStringLiteral("1.3.0"));
-        const std::optional<AppInfo> announced = test::await(update);
-        QVERIFY(announced);
-        QCOMPARE(announced->appVersion, QStringLiteral("1.3.0"));
+        const UpdateCheck announced = test::await(update);
+        QCOMPARE(announced.state, UpdateCheck::State::newer);
+        QCOMPARE(announced.info.appVersion, QStringLiteral("1.3.0"));
         QCOMPARE(test::await(AppInfoService::init()).appVersion, QStringLiteral("1.3.0"));
         QTest::qWait(100);
         QCOMPARE(server.connections, 1);
@@ -286,8 +286,51 @@ private slots:
         server.serve(500, "oops");
         AppInfoSettings::setCurrent(settingsWith(server.base()));
         UpdateService::setCurrentVersionForTesting(installed);
-        QVERIFY(!test::await(UpdateService::hasNewVersion()));
+        QCOMPARE(test::await(UpdateService::hasNewVersion()).state, UpdateCheck::State::unknown);
         QCOMPARE(server.connections, 1);
+    }
+
+    void failedFetchIsAskedAgain_data() {
+        QTest::addColumn<bool>("stall");
+        QTest::newRow("500") << false;
+        QTest::newRow("stall") << true;
+    }
+    void failedFetchIsAskedAgain() {
+        QFETCH(bool, stall);
+        AppInfoService::resetForTesting({.connectMs = 3000, .transferMs = 300});
+        DocumentServer server;
+        server.serve(500, "oops");
+        server.stall = stall;
+        AppInfoSettings::setCurrent(settingsWith(server.base()));
+        UpdateService::setCurrentVersionForTesting(QStringLiteral("1.2.0"));
+        QCOMPARE(test::await(UpdateService::hasNewVersion()).state, UpdateCheck::State::unknown);
+        QVERIFY(!AppInfoService::current().fetched);
+        QTRY_COMPARE(server.connections, 1);
+        // The server recovers: the next check asks it and finds the update.
+        server.stall = false;
+        server.serve(200, "{\"app_version\":\"1.3.0\"}");
+        QCOMPARE(test::await(UpdateService::hasNewVersion()).state, UpdateCheck::State::newer);
+        QCOMPARE(server.connections, 2);
+        QCOMPARE(AppInfoService::current().appVersion, QStringLiteral("1.3.0"));
+        // Kept from now on.
+        QCOMPARE(test::await(UpdateService::hasNewVersion()).state, UpdateCheck::State::newer);
+        QTest::qWait(100);
+        QCOMPARE(server.connections, 2);
+    }
+
+    void sameVersionIsUpToDate_data() {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("fetched, same version") << "serve";
+        QTest::newRow("no server") << "";
+    }
+    void sameVersionIsUpToDate() {
+        QFETCH(QString, server);
+        DocumentServer document;
+        document.serve(200, "{\"app_version\":\"1.2.0\"}");
+        AppInfoSettings::setCurrent(settingsWith(server.isEmpty() ? QString() : document.base()));
+        UpdateService::setCurrentVersionForTesting(QStringLiteral("1.2.0"));
+        QCOMPARE(test::await(UpdateService::hasNewVersion()).state, UpdateCheck::State::upToDate);
+        QCOMPARE(document.connections, server.isEmpty() ? 0 : 1);
     }
 
     void remote1_10IsNewerThanInstalled1_9() {
@@ -295,7 +338,7 @@ private slots:
         server.serve(200, "{\"app_version\":\"1.10.0\"}");
         AppInfoSettings::setCurrent(settingsWith(server.base()));
         UpdateService::setCurrentVersionForTesting(QStringLiteral("1.9.0"));
-        QVERIFY(test::await(UpdateService::hasNewVersion()));
+        QCOMPARE(test::await(UpdateService::hasNewVersion()).state, UpdateCheck::State::newer);
     }
 };
 

@@ -46,15 +46,13 @@ QFuture<AppInfo> init() {
     }
     const AppInfoSettings& settings = AppInfoSettings::current();
     const AppInfo defaults = AppInfo::defaults(settings);
-    if (settings.updateServer.isEmpty()) {
-        c.info = defaults;
+    // Nothing is cached without a fetched document: the next call asks again.
+    if (settings.updateServer.isEmpty())
         return QtFuture::makeReadyFuture(defaults);
-    }
     const QUrl url = AppInfoApi::documentUrl(settings.updateServer);
     if (!url.isValid()) {
         logger().error(QStringLiteral("Fetch app info failed, use default value"),
                        {{"url", settings.updateServer}, {"reason", "not an https address"}});
-        c.info = defaults;
         return QtFuture::makeReadyFuture(defaults);
     }
     if (!c.api)
@@ -63,7 +61,8 @@ QFuture<AppInfo> init() {
     c.waiting.append(waiter);
     c.api->getAppInfo(url, defaults).then(c.api, [](const AppInfo& info) {
         Cache& done = cache();
-        done.info = info;
+        if (info.fetched)
+            done.info = info;
         done.fetching = false;
         for (const auto& promise : std::exchange(done.waiting, {})) {
             promise->addResult(info);
@@ -100,16 +99,21 @@ void setCurrentVersionForTesting(const std::optional<QString>& version) {
     cache().version = version;
 }
 
-QFuture<std::optional<AppInfo>> hasNewVersion() {
-    return AppInfoService::init().then(
-        QCoreApplication::instance(), [](const AppInfo& info) -> std::optional<AppInfo> {
-            const QString installed = currentVersion();
-            logger().info(QStringLiteral("app info"),
-                          {{"info", info.toString()}, {"installed", installed}});
-            if (info.fetched && isNewerVersion(info.appVersion, installed))
-                return info;
-            return std::nullopt;
-        });
+QFuture<UpdateCheck> hasNewVersion() {
+    return AppInfoService::init().then(QCoreApplication::instance(), [](const AppInfo& info) {
+        const QString installed = currentVersion();
+        logger().info(QStringLiteral("app info"),
+                      {{"info", info.toString()}, {"installed", installed}});
+        if (!info.fetched) {
+            // A build without a server has nothing newer to learn of.
+            const bool asked = !AppInfoSettings::current().updateServer.isEmpty();
+            return UpdateCheck{asked ? UpdateCheck::State::unknown : UpdateCheck::State::upToDate,
+                               {}};
+        }
+        if (isNewerVersion(info.appVersion, installed))
+            return UpdateCheck{UpdateCheck::State::newer, info};
+        return UpdateCheck{UpdateCheck::State::upToDate, {}};
+    });
 }
 
 } // namespace UpdateService

@@ -80,12 +80,9 @@ SettingsController::SettingsController(QObject* parent)
 
     m_currentVersion = UpdateService::currentVersion();
     QPointer<SettingsController> self(this);
-    UpdateService::hasNewVersion().then(this, [self](const std::optional<AppInfo>& found) {
-        if (!self)
-            return;
-        self->m_newVersion = found;
-        self->setAppInfo(AppInfoService::current());
-        emit self->versionChanged();
+    UpdateService::hasNewVersion().then(this, [self](const UpdateCheck& check) {
+        if (self)
+            self->setUpdate(check);
     });
 }
 
@@ -182,6 +179,12 @@ void SettingsController::setAppInfo(const AppInfo& info) {
     emit entriesChanged();
 }
 
+void SettingsController::setUpdate(const UpdateCheck& check) {
+    m_update = check;
+    setAppInfo(AppInfoService::current());
+    emit versionChanged();
+}
+
 void SettingsController::changeTheme(const QString& mode) {
     UiMessages::instance().changeStatusBarByMode();
     // Saves the mode and raises the theme counter.
@@ -208,23 +211,36 @@ void SettingsController::changeCardFullTitle(int lines) {
 }
 
 void SettingsController::refreshAppInfo() {
+    // Also retries a check that failed before, so the dot can still appear.
     QPointer<SettingsController> self(this);
-    AppInfoService::init().then(this, [self](const AppInfo& info) {
+    UpdateService::hasNewVersion().then(this, [self](const UpdateCheck& check) {
         if (self)
-            self->setAppInfo(info);
+            self->setUpdate(check);
     });
 }
 
 void SettingsController::checkUpdate() {
-    UiMessages& messages = UiMessages::instance();
-    if (!m_newVersion) {
-        messages.showInfo(QStringLiteral("Already the latest version"), UiMessages::errorMs);
-        return;
-    }
-    const QString address = FeatureToggle::isMobile() ? m_newVersion->apkDownloadUrl
-                                                      : AppInfoSettings::current().downloadPage;
-    if (!LinkOpener::openWebAddress(address))
-        messages.showError(QStringLiteral("Failed to check the latest version"));
+    QPointer<SettingsController> self(this);
+    UpdateService::hasNewVersion().then(this, [self](const UpdateCheck& check) {
+        if (!self)
+            return;
+        self->setUpdate(check);
+        UiMessages& messages = UiMessages::instance();
+        switch (check.state) {
+        case UpdateCheck::State::upToDate:
+            messages.showInfo(QStringLiteral("Already the latest version"), UiMessages::errorMs);
+            return;
+        case UpdateCheck::State::unknown:
+            messages.showError(QStringLiteral("Failed to check the latest version"));
+            return;
+        case UpdateCheck::State::newer:
+            break;
+        }
+        const QString address = FeatureToggle::isMobile() ? check.info.apkDownloadUrl
+                                                          : AppInfoSettings::current().downloadPage;
+        if (!LinkOpener::openWebAddress(address))
+            messages.showError(QStringLiteral("Failed to check the latest version"));
+    });
 }
 
 void SettingsController::openUserGuide() {

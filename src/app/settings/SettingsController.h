@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppInfo.h"
+#include "AppInfoService.h"
 
 #include <QLocale>
 #include <QObject>
@@ -51,7 +52,7 @@ public:
     QStringList languageChoices() const;
     QStringList themeChoices() const;
     QString currentVersion() const { return m_currentVersion; }
-    bool updateKnown() const { return m_newVersion.has_value(); }
+    bool updateKnown() const { return m_update.state == UpdateCheck::State::newer; }
     QString updateServer() const;
     QString userAgreementPage() const;
     QString privacyPolicyPage() const;
@@ -71,8 +72,10 @@ public:
     Q_INVOKABLE void changeDisplayLines(int lines);
     Q_INVOKABLE void changeCardFullTitle(int lines);
 
-    // Asks for the application information (fetched once per process).
+    // Asks for the application information (kept once it was fetched).
     Q_INVOKABLE void refreshAppInfo();
+    // Acts on a fresh check: one not yet answered is waited for, a failed
+    // one asked again.
     Q_INVOKABLE void checkUpdate();
     Q_INVOKABLE void openUserGuide();
     Q_INVOKABLE void joinQQGroup();
@@ -93,11 +96,12 @@ signals:
 
 private:
     void setAppInfo(const AppInfo& info);
+    void setUpdate(const UpdateCheck& check);
     bool chineseUser() const;
     QString userGuideAddress() const;
 
     QString m_currentVersion = QStringLiteral("1.0.0");
-    std::optional<AppInfo> m_newVersion;
+    UpdateCheck m_update;
     AppInfo m_appInfo;
 };
 
