@@ -40,35 +40,21 @@ char16_t WordMatcher::fold(char16_t unit) {
 
 WordMatcher::WordMatcher(const QStringList& words) : m_words(words), m_firstUnits(0x10000) {
     const auto& folds = foldTable();
-    m_folded.reserve(words.size());
     for (const QString& word : words) {
         QString folded(word.size(), Qt::Uninitialized);
         for (qsizetype i = 0; i < word.size(); ++i)
             folded[i] = QChar(folds[word[i].unicode()]);
-        int group = -1;
-        for (const Word& earlier : std::as_const(m_folded)) {
-            if (earlier.folded == folded) {
-                group = earlier.group;
-                break;
-            }
-        }
-        if (group < 0) {
-            group = int(m_groupSizes.size());
-            m_groupSizes.append(0);
-        }
-        ++m_groupSizes[group];
-        m_folded.append({folded, group});
-        if (folded.isEmpty())
-            m_hasEmptyWord = true;
-        else
+        m_scan.add(folded);
+        if (!folded.isEmpty())
             m_firstUnits.setBit(folded.front().unicode());
     }
 }
 
 int WordMatcher::wordAt(const char16_t* at, qsizetype available) const {
     const auto& folds = foldTable();
-    for (qsizetype k = 0; k < m_folded.size(); ++k) {
-        const QString& word = m_folded[k].folded;
+    const QList<QString>& words = m_scan.words();
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        const QString& word = words[k];
         if (word.size() > available)
             continue;
         const char16_t* expected = reinterpret_cast<const char16_t*>(word.constData());
@@ -84,44 +70,17 @@ int WordMatcher::wordAt(const char16_t* at, qsizetype available) const {
 void WordMatcher::scan(const QString& text, Removed& removed, qsizetype& remaining) const {
     const auto& folds = foldTable();
     const QBitArray& firstUnits = m_firstUnits;
-    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype size = text.size();
-    qsizetype left = remaining;
-    qsizetype position = 0;
-    while (left > 0 && position <= size) {
-        if (!m_hasEmptyWord) {
-            while (position < size && !firstUnits.testBit(folds[data[position]]))
-                ++position;
-            if (position == size)
-                break;
-        }
-        const int k = wordAt(data + position, size - position);
-        if (k < 0) {
-            ++position;
-            continue;
-        }
-        const Word& word = m_folded[k];
-        if (!removed[word.group]) {
-            removed[word.group] = true;
-            left -= m_groupSizes[word.group];
-        }
-        position += word.folded.isEmpty() ? 1 : word.folded.size();
-    }
-    remaining = left;
+    m_scan.scan(
+        reinterpret_cast<const char16_t*>(text.constData()), text.size(),
+        [&](char16_t unit) { return firstUnits.testBit(folds[unit]); },
+        [this](const char16_t* at, qsizetype available) { return wordAt(at, available); },
+        removed, remaining);
 }
 
 MatchType WordMatcher::match(const QString& title, const QString& content) const {
-    const qsizetype total = m_folded.size();
-    qsizetype remaining = total;
-    Removed removed(m_groupSizes.size(), false);
-    scan(title, removed, remaining);
-    if (remaining == 0)
-        return MatchType::titleOnly;
-    const bool titleMatched = remaining < total;
-    scan(content, removed, remaining);
-    if (remaining > 0)
-        return MatchType::miss;
-    return titleMatched ? MatchType::titleAndContent : MatchType::contentOnly;
+    return m_scan.match(
+        [&](Removed& removed, qsizetype& remaining) { scan(title, removed, remaining); },
+        [&](Removed& removed, qsizetype& remaining) { scan(content, removed, remaining); });
 }
 
 } // namespace lumidex

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "MatchType.h"
+#include "WordScan.h"
 
 #include <QBitArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
 
 namespace lumidex {
 
@@ -36,23 +36,15 @@ public:
     static char16_t fold(char16_t unit);
 
 private:
-    struct Word {
-        QString folded;
-        int group; // words equal after folding share a group and are removed together
-    };
-    using Removed = QVarLengthArray<bool, 16>;
+    using Removed = WordScan<QString>::Removed;
 
-    // Removes the groups of the words matched in `text`; stops early once
-    // nothing remains.
     void scan(const QString& text, Removed& removed, qsizetype& remaining) const;
     int wordAt(const char16_t* at, qsizetype available) const;
 
     QStringList m_words;
-    QList<Word> m_folded;
-    QList<qsizetype> m_groupSizes;
+    WordScan<QString> m_scan; // the folded words
     // Folded first units of the words: a quick filter before comparing.
     QBitArray m_firstUnits;
-    bool m_hasEmptyWord = false;
 };
 
 } // namespace lumidex

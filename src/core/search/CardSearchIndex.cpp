@@ -1,6 +1,7 @@
 #include "CardSearchIndex.h"
 
 #include "core/model/WordMatcher.h"
+#include "core/model/WordScan.h"
 #include "core/util/Background.h"
 
 #include <array>
@@ -94,23 +95,8 @@ public:
     explicit Matcher(const QStringList& words) {
         for (const QString& word : words) {
             const QByteArray folded = foldedWord(word);
-            int group = -1;
-            for (qsizetype k = 0; k < m_words.size(); ++k) {
-                if (m_words[k] == folded) {
-                    group = m_groups[k];
-                    break;
-                }
-            }
-            if (group < 0) {
-                group = int(m_groupSizes.size());
-                m_groupSizes.append(0);
-            }
-            ++m_groupSizes[group];
-            m_words.append(folded);
-            m_groups.append(group);
-            if (folded.isEmpty())
-                m_hasEmptyWord = true;
-            else
+            m_scan.add(folded);
+            if (!folded.isEmpty())
                 m_firstBytes[static_cast<unsigned char>(folded.front())] = true;
             if (folded.size() > m_key.size())
                 m_key = folded;
@@ -120,64 +106,42 @@ public:
     // The longest word: every card that matches holds it in its title or its
     // content, so only the cards where it occurs are scanned.
     const QByteArray& key() const { return m_key; }
-    const QList<QByteArray>& words() const { return m_words; }
+    const QList<QByteArray>& words() const { return m_scan.words(); }
 
     MatchType match(const char* title, qsizetype titleSize, const char* content,
                     qsizetype contentSize) const {
-        const qsizetype total = m_words.size();
-        qsizetype remaining = total;
-        QVarLengthArray<bool, 16> removed(m_groupSizes.size(), false);
-        scan(title, titleSize, removed, remaining);
-        if (remaining == 0)
-            return MatchType::titleOnly;
-        const bool titleMatched = remaining < total;
-        scan(content, contentSize, removed, remaining);
-        if (remaining > 0)
-            return MatchType::miss;
-        return titleMatched ? MatchType::titleAndContent : MatchType::contentOnly;
+        return m_scan.match(
+            [&](Removed& removed, qsizetype& remaining) {
+                scan(title, titleSize, removed, remaining);
+            },
+            [&](Removed& removed, qsizetype& remaining) {
+                scan(content, contentSize, removed, remaining);
+            });
     }
 
 private:
+    using Removed = WordScan<QByteArray>::Removed;
+
     int wordAt(const char* at, qsizetype available) const {
-        for (qsizetype k = 0; k < m_words.size(); ++k) {
-            const QByteArray& word = m_words[k];
+        const QList<QByteArray>& words = m_scan.words();
+        for (qsizetype k = 0; k < words.size(); ++k) {
+            const QByteArray& word = words[k];
             if (word.size() <= available && std::memcmp(at, word.constData(), word.size()) == 0)
                 return int(k);
         }
         return -1;
     }
 
-    void scan(const char* data, qsizetype size, QVarLengthArray<bool, 16>& removed,
-              qsizetype& remaining) const {
-        qsizetype left = remaining;
-        qsizetype position = 0;
-        while (left > 0 && position <= size) {
-            if (!m_hasEmptyWord) {
-                while (position < size && !m_firstBytes[static_cast<unsigned char>(data[position])])
-                    ++position;
-                if (position == size)
-                    break;
-            }
-            const int k = wordAt(data + position, size - position);
-            if (k < 0) {
-                ++position;
-                continue;
-            }
-            const int group = m_groups[k];
-            if (!removed[group]) {
-                removed[group] = true;
-                left -= m_groupSizes[group];
-            }
-            position += m_words[k].isEmpty() ? 1 : m_words[k].size();
-        }
-        remaining = left;
+    void scan(const char* data, qsizetype size, Removed& removed, qsizetype& remaining) const {
+        m_scan.scan(
+            data, size,
+            [this](char unit) { return m_firstBytes[static_cast<unsigned char>(unit)]; },
+            [this](const char* at, qsizetype available) { return wordAt(at, available); },
+            removed, remaining);
     }
 
-    QList<QByteArray> m_words;
-    QList<int> m_groups;
-    QList<qsizetype> m_groupSizes;
+    WordScan<QByteArray> m_scan; // the folded words
     std::array<bool, 256> m_firstBytes{};
-    bool m_hasEmptyWord = false;
     QByteArray m_key;
 };
 
