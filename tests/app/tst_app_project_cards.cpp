@@ -1,7 +1,8 @@
 // The project screen in the real application: the automatic "New added"
-// folder, drags with the mouse by the handles, keyboard moves, moving a card
-// through the dialog, removing cards, the folder forms, copying as Markdown,
-// the backup request on close, and projects that cannot be loaded.
+// folder, drags with the mouse by the handles (also while the tree is read
+// again), keyboard moves, moving a card through the dialog, removing cards,
+// the folder forms, copying as Markdown, the backup request on close, and
+// projects that cannot be loaded.
 #include "support/AppHarness.h"
 
 #include "app/home/HomeController.h"
@@ -216,6 +217,87 @@ private slots:
         QVERIFY(!m_app.tryFindItem(QStringLiteral("dropIndicator")));
         QVERIFY(!m_app.tryFindItem(QStringLiteral("dragGhost")));
         backHome();
+    }
+
+    // The tree is read again while a drag is held (memberships changed
+    // elsewhere); the drop still moves the row that was picked up to where
+    // the line was, or nothing when that row is gone.
+    void dropAfterTheTreeChangedMidDrag() {
+        struct Case {
+            const char* name;
+            Layout folders;
+            QStringList members;
+            QString dragged; // a card title, or a folder name when `folderDrag`
+            bool folderDrag;
+            // A card title, or a folder name when `ontoHeader`; away from the
+            // list's edges, where a held drag scrolls and aims again.
+            QString onto;
+            bool ontoHeader;
+            qreal fraction;
+            QString added, removed; // memberships changed mid-drag
+            QString during, expected;
+        };
+        const QList<Case> cases = {
+            {"a new card puts a folder on top",
+             {{"X", {"Alpha", "Beta"}}, {"Y", {"Gamma"}}},
+             {"Alpha", "Beta", "Gamma"},
+             "Alpha", false, "Y", true, 0.5, "Delta", {},
+             "New added[Delta] X[Alpha,Beta] Y[Gamma]",
+             "New added[Delta] X[Beta] Y[Alpha,Gamma]"},
+            {"a card above the dragged one leaves",
+             {{"X", {"Alpha", "Beta", "Gamma"}}, {"Y", {"Delta"}}},
+             {"Alpha", "Beta", "Gamma", "Delta"},
+             "Gamma", false, "Delta", false, 0.75, {}, "Alpha",
+             "X[Beta,Gamma] Y[Delta]",
+             "X[Beta] Y[Delta,Gamma]"},
+            {"a folder drag when a new card puts a folder on top",
+             {{"X", {"Alpha"}}, {"Y", {"Beta"}}, {"Z", {}}},
+             {"Alpha", "Beta"},
+             "Z", true, "Y", true, 0.25, "Gamma", {},
+             "New added[Gamma] X[Alpha] Y[Beta] Z[]",
+             "New added[Gamma] X[Alpha] Z[] Y[Beta]"},
+            {"the dragged card leaves",
+             {{"X", {"Alpha", "Beta"}}, {"Y", {"Gamma"}}},
+             {"Alpha", "Beta", "Gamma"},
+             "Beta", false, "Y", true, 0.5, {}, "Beta",
+             "X[Alpha] Y[Gamma]",
+             "X[Alpha] Y[Gamma]"},
+        };
+        int n = 0;
+        for (const Case& t : cases) {
+            qInfo("case: %s", t.name);
+            const QString id =
+                makeProject(QStringLiteral("Shifting %1").arg(++n), t.folders, t.members);
+            CardsOfProjectController* c = openProject(id);
+            QVERIFY(c);
+            QTRY_COMPARE(cardTitles().size(), t.members.size());
+            QQuickItem* handle = handleOf(t.folderDrag ? header(t.dragged) : cardRow(t.dragged));
+            QQuickItem* onto = t.ontoHeader ? header(t.onto) : cardRow(t.onto);
+            QVERIFY(handle && onto);
+            const QPoint from = center(handle);
+            const QPoint to =
+                onto->mapToScene(QPointF(onto->width() / 2, onto->height() * t.fraction))
+                    .toPoint();
+            QTest::mousePress(m_app.window(), Qt::LeftButton, Qt::NoModifier, from);
+            moveMouse(from, to);
+            QVERIFY(m_app.tryFindItem(QStringLiteral("dropIndicator")));
+            if (!t.added.isEmpty())
+                await(projects().batchCreateOrUpdateMetaCardProjectRow(
+                    {MetaCardProject{m_ids.value(t.added), id, {}}}));
+            if (!t.removed.isEmpty())
+                await(projects().deleteMetaCardOfProject(id, m_ids.value(t.removed)));
+            QTRY_COMPARE(layout(c), t.during);
+            QSignalSpy saves(c, &CardsOfProjectController::saveFinished);
+            QTest::mouseRelease(m_app.window(), Qt::LeftButton, Qt::NoModifier, to);
+            QTRY_COMPARE(layout(c), t.expected);
+            if (t.expected == t.during) {
+                QTest::qWait(100);
+                QCOMPARE(saves.count(), 0);
+            } else {
+                QTRY_COMPARE(storedLayout(id), t.expected);
+            }
+            backHome();
+        }
     }
 
     void keyboardMoves() {

@@ -180,6 +180,39 @@ bool CardsOfProjectController::onCardReorder(int oldItemIndex, int oldListIndex,
     return true;
 }
 
+bool CardsOfProjectController::moveFolderBefore(const QString& folderId,
+                                                const QString& beforeFolderId) {
+    const int from = folderIndexOf(folderId);
+    if (from < 0)
+        return false;
+    int to = int(m_project->tree.size()) - 1;
+    if (!beforeFolderId.isEmpty()) {
+        const int before = folderIndexOf(beforeFolderId);
+        if (before < 0)
+            return false;
+        // The index once the folder is out of the list.
+        to = before > from ? before - 1 : before;
+    }
+    return onFolderReorder(from, to);
+}
+
+bool CardsOfProjectController::moveCardTo(const QString& cardId, const QString& folderId,
+                                          const QString& afterCardId) {
+    const auto place = placeOf(cardId);
+    const int target = folderIndexOf(folderId);
+    if (!place || target < 0 || afterCardId == cardId)
+        return false;
+    int to = 0;
+    if (!afterCardId.isEmpty()) {
+        const auto anchor = placeOf(afterCardId);
+        if (!anchor || anchor->first != target)
+            return false;
+        // The index once the card is out of its folder.
+        to = anchor->second + (target == place->first && anchor->second > place->second ? 0 : 1);
+    }
+    return onCardReorder(place->second, place->first, to, target);
+}
+
 bool CardsOfProjectController::moveFolderBy(const QString& folderId, int delta) {
     const int from = folderIndexOf(folderId);
     if (from < 0)

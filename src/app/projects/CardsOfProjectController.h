@@ -63,9 +63,15 @@ public:
 
     // The edits; each is saved at once and gives false when it changed nothing
     // (not loaded, or indexes that no longer fit the tree).
-    Q_INVOKABLE bool onFolderReorder(int oldIndex, int newIndex);
-    Q_INVOKABLE bool onCardReorder(int oldItemIndex, int oldListIndex, int newItemIndex,
-                                   int newListIndex);
+    bool onFolderReorder(int oldIndex, int newIndex);
+    bool onCardReorder(int oldItemIndex, int oldListIndex, int newItemIndex, int newListIndex);
+    // Drops name rows by id: the tree may have been read again since the drag
+    // started, so places are looked up now, and an id that is gone changes
+    // nothing. An empty `beforeFolderId` is the end.
+    Q_INVOKABLE bool moveFolderBefore(const QString& folderId, const QString& beforeFolderId);
+    // Just after `afterCardId`, which must be in that folder; empty is first.
+    Q_INVOKABLE bool moveCardTo(const QString& cardId, const QString& folderId,
+                                const QString& afterCardId);
     // One place up (-1) or down (+1); a card leaving its folder's end goes to
     // the near end of the next or previous folder, which opens.
     Q_INVOKABLE bool moveFolderBy(const QString& folderId, int delta);

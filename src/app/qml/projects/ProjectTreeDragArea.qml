@@ -6,8 +6,9 @@ import Lumidex
 // Drags the project list's folders and cards by their handles: the dragged
 // row fades, a copy of its title follows the pointer, a line shows where it
 // would land (a folder header it would go into is tinted), and the list
-// scrolls near its edges. Dropping calls the controller's reorder with the
-// tree's indexes. Presses away from a handle pass through to the list.
+// scrolls near its edges. Dropping hands the controller ids, never row
+// positions: the tree may be read again while the drag goes on. Presses away
+// from a handle pass through to the list.
 MouseArea {
     id: area
     objectName: "projectDragArea"
@@ -16,9 +17,9 @@ MouseArea {
     property bool dragging: false
     // The dragged row (ProjectTreeModel.rowAt).
     property var source: ({})
-    // Where it would land, or null: a folder drag has `gap` (the folder
-    // index it would stand before), a card drag `folder` and `position`;
-    // both have `y`, the line in the list's content.
+    // Where it would land, or null: a folder drag has `beforeFolderId` (empty
+    // for the end), a card drag `folderId` and `afterCardId` (empty for first
+    // in the folder); both have `y`, the line in the list's content.
     property var target: null
     property real pointerY: 0
     readonly property int edge: 40
@@ -60,19 +61,22 @@ MouseArea {
         const lower = below || y - item.y > item.height / 2
         if (source.isFolder) {
             if (r.isFolder && !lower) {
-                target = { gap: r.folderIndex, y: item.y }
+                target = { beforeFolderId: r.folderId, y: item.y }
             } else {
                 const next = model.headerRow(r.folderIndex + 1)
                 const lastItem = list.itemAtIndex((next >= 0 ? next : model.count) - 1)
-                target = { gap: r.folderIndex + 1,
+                target = { beforeFolderId: next >= 0 ? model.rowAt(next).folderId : "",
                            y: lastItem ? lastItem.y + lastItem.height : item.y + item.height }
             }
         } else if (r.isFolder) {
             // Onto a header: first in that folder, open, closed or empty.
-            target = { folder: r.folderIndex, position: 0, y: item.y + item.height,
+            target = { folderId: r.folderId, afterCardId: "", y: item.y + item.height,
                        boxY: item.y, boxHeight: item.height }
         } else {
-            target = { folder: r.folderIndex, position: r.cardIndex + (lower ? 1 : 0),
+            // Above a card is after the row above it, a card of the same
+            // folder or its header.
+            const above = lower ? r : model.rowAt(row - 1)
+            target = { folderId: r.folderId, afterCardId: above.isFolder ? "" : above.nodeId,
                        y: lower ? item.y + item.height : item.y }
         }
     }
@@ -81,20 +85,10 @@ MouseArea {
         const t = target
         if (!t)
             return
-        if (source.isFolder) {
-            const from = source.folderIndex
-            const to = t.gap > from ? t.gap - 1 : t.gap
-            if (to !== from)
-                controller.onFolderReorder(from, to)
-        } else {
-            const fromFolder = source.folderIndex
-            const fromIndex = source.cardIndex
-            // The position counts the dragged card while it is still in place.
-            const to = t.folder === fromFolder && t.position > fromIndex ? t.position - 1
-                                                                         : t.position
-            if (t.folder !== fromFolder || to !== fromIndex)
-                controller.onCardReorder(fromIndex, fromFolder, to, t.folder)
-        }
+        if (source.isFolder)
+            controller.moveFolderBefore(source.nodeId, t.beforeFolderId)
+        else
+            controller.moveCardTo(source.nodeId, t.folderId, t.afterCardId)
         const row = controller.tree.rowOf(source.nodeId)
         if (row >= 0)
             list.currentIndex = row
