@@ -1,6 +1,8 @@
 #include "core/backup/CardToMarkdown.h"
 #include "core/backup/MarkdownExporter.h"
 #include "core/repositories/MetaCardList.h"
+#include "core/util/Logger.h"
+#include "support/CapturedLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -412,7 +414,13 @@ void TestMarkdownExport::entryNames() {
 }
 
 void TestMarkdownExport::archiveName() {
-    const QString name = MarkdownExporter::archiveName();
+    const bool logging = Logger::instance().enabled();
+    Logger::instance().setEnabled(true);
+    QString name;
+    const QString log = lumidex::test::capturedLog([&] { name = MarkdownExporter::archiveName(); });
+    Logger::instance().setEnabled(logging);
+    // The timestamp of the name is logged, so a file can be matched to its run.
+    QVERIFY2(log.contains(QStringLiteral("formatted ") + name.mid(8, 12)), qPrintable(log));
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("^lumidex_(\\d{12})\\.zip$")).match(name);
     QVERIFY2(match.hasMatch(), qPrintable(name));
