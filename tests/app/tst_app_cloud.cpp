@@ -3,6 +3,7 @@
 // and connect", the status suffix of the drawer, and the restore flow.
 #include "support/AppHarness.h"
 
+#include "app/cloud/CloudSyncState.h"
 #include "app/shell/GlobalState.h"
 #include "app/shell/Navigation.h"
 #include "app/shell/UiMessages.h"
@@ -208,6 +209,39 @@ private slots:
         QCOMPARE(stored.webdavPassword, QString());
         QCOMPARE(m_toasts.size(), 1);
         QCOMPARE(m_keychainNotices, 1);
+    }
+
+    void notConnectedUntilTheServerAnswered() {
+        openScreen();
+        QObject* c = controller();
+        c->setProperty("syncEnable", true);
+        // Edits, whatever the last test left: the form is unsaved again. The
+        // space keeps the next connectScreen an edit too.
+        c->setProperty("host", m_apache.url("basic", m_proxy->port()).toString() + " ");
+        c->setProperty("account", QString::fromLatin1(ApacheDav::kUser));
+        c->setProperty("password", QString());
+        c->setProperty("password", QString::fromLatin1(ApacheDav::kPassword));
+        QCOMPARE(SyncService::getSyncStatus(), SyncStatus::unset);
+        m_proxy->setRules({{"OPTIONS", Fault::Delay, 600, 1}});
+        m_proxy->clearRequests();
+        QSignalSpy statuses(&SyncService::instance(), &SyncService::syncStatusChanged);
+        QSignalSpy finished(c, SIGNAL(connectFinished(bool)));
+        m_app.click(m_app.findItem(QStringLiteral("connectButton")));
+        QTRY_VERIFY(std::any_of(m_proxy->requests().cbegin(), m_proxy->requests().cend(),
+                                [](const QByteArray& r) { return r.startsWith("OPTIONS"); }));
+        QTest::qWait(300);
+        // The server has not answered yet.
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(statuses.count(), 0);
+        QCOMPARE(CloudSyncState::instance().status(), QStringLiteral("unset"));
+        QCOMPARE(buttonText(), QStringLiteral("Save and connect"));
+        QVERIFY(!m_app.findItem(QStringLiteral("connectButton"))->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(statuses.value(0).value(0).value<SyncStatus>(), SyncStatus::connected);
+        QCOMPARE(buttonText(), QStringLiteral("Connected"));
+        QVERIFY(!m_app.findItem(QStringLiteral("connectButton"))->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!SyncService::uploading(), 10000);
     }
 
     void drawerShowsTheStatus() {

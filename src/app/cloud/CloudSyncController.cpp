@@ -102,7 +102,8 @@ QString CloudSyncController::connectLabel() const {
 }
 
 bool CloudSyncController::connectEnabled() const {
-    return m_syncEnable && m_status != SyncStatus::connected && m_status != SyncStatus::syncing;
+    return m_syncEnable && !m_connecting && m_status != SyncStatus::connected &&
+           m_status != SyncStatus::syncing;
 }
 
 QString CloudSyncController::nutstoreHelpPage() {
@@ -152,8 +153,10 @@ void CloudSyncController::connectNow() {
     config.webdavHost = m_host.trimmed();
     config.webdavAccount = m_account.trimmed();
     config.webdavPassword = m_password.trimmed();
-    SyncService::setSyncStatus(SyncStatus::connected);
+    m_connecting = true;
+    emit syncStatusChanged();
     QPointer<CloudSyncController> self(this);
+    // The service sets the status from the test's outcome.
     SyncService::saveConfigAndTest(config).then(
         &SyncService::instance(), [self](QFuture<void> done) {
             QString message;
@@ -164,14 +167,13 @@ void CloudSyncController::connectNow() {
             } catch (const std::exception& error) {
                 message = QString::fromUtf8(error.what());
             }
-            if (!message.isEmpty()) {
-                SyncService::setSyncStatus(SyncStatus::unconnected);
+            if (!message.isEmpty())
                 UiMessages::instance().showError(message);
-            } else {
-                SyncService::setSyncStatus(SyncStatus::connected);
+            else
                 SyncService::backupDatabaseIfEnable();
-            }
             if (self) {
+                self->m_connecting = false;
+                emit self->syncStatusChanged();
                 if (message.isEmpty())
                     emit self->unfocusForm();
                 emit self->connectFinished(message.isEmpty());

@@ -78,6 +78,8 @@ private:
     void connectNow();
 
     bool m_syncEnable = false;
+    // A connection test is running: its outcome, not a guess, sets the status.
+    bool m_connecting = false;
     SyncStatus m_status = SyncStatus::unset;
     QString m_host;
     QString m_account;
