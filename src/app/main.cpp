@@ -40,7 +40,6 @@ int main(int argc, char** argv) {
                      });
     lumidex::DeepLinkService& links = lumidex::DeepLinkService::instance();
     links.setInitialLink(link);
-    links.followRootRestarts();
     links.handleInitialLink();
     return QGuiApplication::exec();
 }

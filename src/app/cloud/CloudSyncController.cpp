@@ -16,15 +16,6 @@ namespace {
 
 const QString kEmptyField = QStringLiteral("This field cant be empty");
 
-SyncStatus statusFromName(const QString& name) {
-    for (SyncStatus status :
-         {SyncStatus::unset, SyncStatus::connected, SyncStatus::unconnected, SyncStatus::syncing}) {
-        if (syncStatusName(status) == name)
-            return status;
-    }
-    return SyncStatus::unset;
-}
-
 } // namespace
 
 CloudSyncController::CloudSyncController(QObject* parent)
@@ -52,10 +43,6 @@ void CloudSyncController::setSyncEnable(bool enabled) {
     SyncService::setSyncEnable(enabled);
     emit syncEnableChanged();
     emit syncStatusChanged();
-}
-
-void CloudSyncController::setSyncStatus(const QString& status) {
-    SyncService::setSyncStatus(statusFromName(status));
 }
 
 void CloudSyncController::fieldEdited() {
@@ -86,19 +73,6 @@ void CloudSyncController::setPassword(const QString& password) {
     if (!m_password.trimmed().isEmpty())
         m_passwordError.clear();
     fieldEdited();
-}
-
-QString CloudSyncController::connectLabel() const {
-    switch (m_status) {
-    case SyncStatus::connected:
-    case SyncStatus::syncing:
-        return QStringLiteral("Connected");
-    case SyncStatus::unconnected:
-        return QStringLiteral("Unconnected, click to retry");
-    case SyncStatus::unset:
-        break;
-    }
-    return QStringLiteral("Save and connect");
 }
 
 bool CloudSyncController::connectEnabled() const {

@@ -23,8 +23,7 @@ class CloudSyncController : public QObject {
     // Shown under a field after a press found it empty: "This field cant be empty".
     Q_PROPERTY(QString accountError READ accountError NOTIFY formChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY formChanged)
-    // The translation key of the connect button and whether it can be pressed.
-    Q_PROPERTY(QString connectLabel READ connectLabel NOTIFY syncStatusChanged)
+    // Whether the connect button can be pressed; its text follows syncStatus.
     Q_PROPERTY(bool connectEnabled READ connectEnabled NOTIFY syncStatusChanged)
     // The restore flow: the list of copies, then "Restoring".
     Q_PROPERTY(bool choosingBackup READ choosingBackup NOTIFY restoreChanged)
@@ -46,14 +45,12 @@ public:
     void setPassword(const QString& password);
     QString accountError() const { return m_accountError; }
     QString passwordError() const { return m_passwordError; }
-    QString connectLabel() const;
     bool connectEnabled() const;
     bool choosingBackup() const { return m_choosing; }
     QVariantList backupFiles() const;
     bool restoring() const { return m_restoring; }
     static QString nutstoreHelpPage();
 
-    Q_INVOKABLE void setSyncStatus(const QString& status);
     // "Save and connect". A plain http:// host other than this machine asks
     // first: the password would cross the network readable.
     Q_INVOKABLE void saveAndConnect();

@@ -44,18 +44,4 @@ void CloudSyncState::start() {
     SyncService::init();
 }
 
-QString CloudSyncState::suffix() const {
-    switch (m_status) {
-    case SyncStatus::connected:
-        return QStringLiteral("(connected)");
-    case SyncStatus::syncing:
-        return QStringLiteral("(syncing)");
-    case SyncStatus::unconnected:
-        return QStringLiteral("(failed)");
-    case SyncStatus::unset:
-        break;
-    }
-    return QStringLiteral("(unset)");
-}
-
 } // namespace lumidex

@@ -8,16 +8,14 @@
 namespace lumidex {
 
 // The cloud backup as the shell sees it: starts the service once per process
-// (the home page's start), turns its failures into toasts, and publishes the
-// status for the settings drawer's suffix and the cloud-backup screen.
+// (the application's start), turns its failures into toasts, and publishes
+// the status for the settings drawer's suffix and the cloud-backup screen.
 class CloudSyncState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     // "unset", "connected", "unconnected" or "syncing".
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
-    // The suffix after "Cloud backup": "(unset)", "(connected)", "(syncing)", "(failed)".
-    Q_PROPERTY(QString suffix READ suffix NOTIFY statusChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY statusChanged)
 public:
     static CloudSyncState& instance();
@@ -25,10 +23,9 @@ public:
 
     // Sets the service up over the registered database the first time, then
     // connects when the feature is on (SyncService::init).
-    Q_INVOKABLE void start();
+    void start();
 
     QString status() const { return syncStatusName(m_status); }
-    QString suffix() const;
     bool failed() const { return m_status == SyncStatus::unconnected; }
 
 signals:

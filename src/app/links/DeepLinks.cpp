@@ -1,13 +1,11 @@
 #include "DeepLinks.h"
 
-#include "app/shell/AppRoot.h"
 #include "app/shell/Navigation.h"
 #include "app/shell/UiMessages.h"
 #include "core/repositories/MetaCardRepository.h"
 #include "core/util/Logger.h"
 #include "core/util/ServiceRegistry.h"
 
-#include <QTimer>
 #include <QUrlQuery>
 
 namespace lumidex {
@@ -113,15 +111,6 @@ void DeepLinkService::handleInitialLink() {
                   QStringLiteral(", path: ") + uri.path() + QStringLiteral(" args: ") +
                   uri.query());
     handleDeepLink(uri);
-}
-
-void DeepLinkService::followRootRestarts() {
-    if (m_following)
-        return;
-    m_following = true;
-    // After the new frame is built.
-    connect(&AppRoot::instance(), &AppRoot::keyChanged, this,
-            [this] { QTimer::singleShot(0, this, [this] { handleInitialLink(); }); });
 }
 
 } // namespace lumidex

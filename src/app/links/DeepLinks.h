@@ -25,25 +25,22 @@ void handleDeepLink(const QUrl& uri);
 // The first argument whose scheme is "lumidex" (the desktop's launch link).
 std::optional<QUrl> linkFromArguments(const QStringList& arguments);
 
-// The launch link, handled once per process: a restart of the root (which
-// asks again) does not open it a second time.
+// The launch link, handled once per process: a restart of the root does not
+// open it a second time.
 class DeepLinkService : public QObject {
     Q_OBJECT
 public:
     static DeepLinkService& instance();
 
     void setInitialLink(const std::optional<QUrl>& link);
-    // Called when the application frame starts; only the first call acts.
+    // Called once the application has started; only the first call acts.
     void handleInitialLink();
-    // Every later start of the frame (root restarts) asks again.
-    void followRootRestarts();
     bool initialLinkHandled() const { return m_initialHandled; }
 
 private:
     DeepLinkService() = default;
     std::optional<QUrl> m_initialLink;
     bool m_initialHandled = false;
-    bool m_following = false;
 };
 
 } // namespace lumidex

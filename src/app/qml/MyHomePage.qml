@@ -15,7 +15,6 @@ Item {
     Component.onCompleted: {
         UiMessages.changeStatusBarByMode(true)
         updateTileStyle()
-        CloudSyncState.start()
     }
 
     function jumpToTopIfSaved(saved) {

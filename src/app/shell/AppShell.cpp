@@ -5,6 +5,7 @@
 #include "Navigation.h"
 #include "UiMessages.h"
 #include "WindowSizeKeeper.h"
+#include "app/cloud/CloudSyncState.h"
 #include "app/fonts/AppFonts.h"
 #include "app/home/HomeController.h"
 #include "app/latex/LatexTypesetter.h"
@@ -75,6 +76,8 @@ bool AppShell::start(QQmlApplicationEngine& engine) {
     getStorage();
     registerCoreServices();
     registerShellServices();
+    // Once per process, whatever the root does later.
+    CloudSyncState::instance().start();
 
     KeyValueStore& store = getStorage();
     const QSizeF size = LocalConfigService(store).readWindowSize();

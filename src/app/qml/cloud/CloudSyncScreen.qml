@@ -137,9 +137,10 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 enabled: controller.connectEnabled
                 text: {
-                    switch (controller.connectLabel) {
-                    case "Connected": return qsTr("Connected")
-                    case "Unconnected, click to retry": return qsTr("Unconnected, click to retry")
+                    switch (controller.syncStatus) {
+                    case "connected":
+                    case "syncing": return qsTr("Connected")
+                    case "unconnected": return qsTr("Unconnected, click to retry")
                     default: return qsTr("Save and connect")
                     }
                 }
