@@ -1,7 +1,8 @@
 // The projects tab and "Add to project" in the real application: create with
-// its refusals, rename with a taken name, pin order with a stale pin, delete
-// behind its confirmation, and cards added from the card view and the
-// children view (the tag screen's entry is covered with the tags).
+// its refusals (also of one name asked twice at once), rename with a taken
+// name, pin order with a stale pin, delete behind its confirmation, and cards
+// added from the card view and the children view (the tag screen's entry is
+// covered with the tags).
 #include "support/AppHarness.h"
 
 #include "app/shell/Navigation.h"
@@ -153,6 +154,22 @@ private slots:
         m_app.click(m_app.findItem(QStringLiteral("deleteProjectOk")));
         QTRY_COMPARE(rowTexts(), QStringList{"Alpha(2)"});
         QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+
+    // Two creations of one name at once (a double submit): one project, and
+    // the second is told the name is taken, not that saving failed.
+    void sameNameTwiceAtOnce() {
+        openProjectsTab();
+        QObject* c = controller();
+        QSignalSpy finished(c, SIGNAL(finished(bool)));
+        QMetaObject::invokeMethod(c, "createProject", Q_ARG(QString, QStringLiteral("Twin")));
+        QMetaObject::invokeMethod(c, "createProject", Q_ARG(QString, QStringLiteral("Twin")));
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(finished.at(0).first().toBool(), true);
+        QCOMPARE(finished.at(1).first().toBool(), false);
+        QCOMPARE(UiMessages::instance().toastText(), QStringLiteral("Project Twin already created"));
+        QVERIFY(!UiMessages::instance().toastIsError());
+        QTRY_COMPARE(rowTexts(), (QStringList{"Alpha(2)", "Twin(0)"})); // Alpha is pinned
     }
 
 private:

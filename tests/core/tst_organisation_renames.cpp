@@ -1,6 +1,6 @@
-// Renaming tags and projects (trimmed, refused when empty, too long or
-// taken, nothing changed then) and the tag and project lists following the
-// links and memberships, not only their own rows.
+// Renaming tags and projects and creating projects (trimmed, refused when
+// empty, too long or taken, nothing changed then) and the tag and project
+// lists following the links and memberships, not only their own rows.
 #include "support/CardFixture.h"
 
 #include "core/editing/DeleteCard.h"
@@ -102,6 +102,50 @@ private slots:
         saved.addNewFolder(QStringLiteral("f"), {});
         await(projects.createOrUpdateProject(saved));
         QCOMPARE(await(projects.retrieveProjectById(draft.id)).tree.size(), 1);
+    }
+
+    void createProject_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<RenameOutcome>("outcome");
+        QTest::addColumn<QStringList>("namesAfter");
+        QTest::newRow("trimmed") << QStringLiteral("  Thesis ") << RenameOutcome::Created
+                                 << QStringList{"Draft", "Thesis"};
+        QTest::newRow("blanks") << QStringLiteral(" \t ") << RenameOutcome::EmptyName
+                                << QStringList{"Draft"};
+        QTest::newRow("taken after trimming")
+            << QStringLiteral(" Draft  ") << RenameOutcome::NameTaken << QStringList{"Draft"};
+        QTest::newRow("512 units") << QString(512, QLatin1Char('p')) << RenameOutcome::Created
+                                   << QStringList{"Draft", QString(512, QLatin1Char('p'))};
+        QTest::newRow("513 units") << QString(513, QLatin1Char('p')) << RenameOutcome::NameTooLong
+                                   << QStringList{"Draft"};
+    }
+    void createProject() {
+        QFETCH(QString, name);
+        QFETCH(RenameOutcome, outcome);
+        QFETCH(QStringList, namesAfter);
+        CardFixture f;
+        ProjectRepository projects(f.db());
+        await(projects.createOrUpdateProject(Project::fromName(QStringLiteral("Draft"))));
+        QSignalSpy raised(&projects.projectsWatch(), &ChangeCounter::changed);
+        QCOMPARE(await(projects.createProject(name)), outcome);
+        QStringList names;
+        for (const Project& project : await(projects.listProjectsWithCounts()))
+            names.append(project.name);
+        names.sort();
+        QCOMPARE(names, namesAfter);
+        QCOMPARE(raised.size(), outcome == RenameOutcome::Created ? 1 : 0);
+    }
+
+    // Asked twice at once, the second finds the name taken instead of
+    // running into the unique index.
+    void createProjectTwiceAtOnce() {
+        CardFixture f;
+        ProjectRepository projects(f.db());
+        QFuture<RenameOutcome> first = projects.createProject(QStringLiteral("Twin"));
+        QFuture<RenameOutcome> second = projects.createProject(QStringLiteral(" Twin"));
+        QCOMPARE(await(first), RenameOutcome::Created);
+        QCOMPARE(await(second), RenameOutcome::NameTaken);
+        QCOMPARE(await(projects.listProjectsWithCounts()).size(), 1);
     }
 
     // Before, the plain rename stored such a name and every later save of

@@ -15,7 +15,7 @@ QString projectNameProblem(const QString& trimmedName) {
     case RenameOutcome::EmptyName:
         return QStringLiteral("Project name cant be empty");
     case RenameOutcome::NameTooLong:
-        return QStringLiteral("The name is too long (at most 512 characters)");
+        return QStringLiteral("The name is too long (at most %1 characters)").arg(kMaxNameLength);
     default:
         return {};
     }
@@ -76,26 +76,24 @@ void ProjectsController::failed(const char* what, const std::exception& error) {
 }
 
 void ProjectsController::createProject(const QString& name) {
-    const QString trimmed = name.trimmed();
-    if (const QString problem = projectNameProblem(trimmed); !problem.isEmpty()) {
-        UiMessages::instance().showError(problem);
-        emit finished(false);
-        return;
-    }
-    const Project project = Project::fromName(trimmed);
-    m_repository.hasDuplicatedProjectName(project)
+    // The check and the insert are one step, so a name taken meanwhile is
+    // told as taken rather than as a failed save.
+    m_repository.createProject(name)
         .then(this,
-              [this, project, name](bool duplicated) {
-                  if (duplicated) {
+              [this, name](RenameOutcome outcome) {
+                  switch (outcome) {
+                  case RenameOutcome::Created:
+                      break;
+                  case RenameOutcome::NameTaken:
                       UiMessages::instance().showInfo(Messages::tr(
                           QStringLiteral("Project @project already created"), {{"project", name}}));
-                      emit finished(false);
-                      return QtFuture::makeReadyFuture();
+                      break;
+                  default:
+                      UiMessages::instance().showError(projectNameProblem(name.trimmed()));
+                      break;
                   }
-                  return m_repository.createOrUpdateProject(project).then(
-                      this, [this] { emit finished(true); });
+                  emit finished(outcome == RenameOutcome::Created);
               })
-        .unwrap()
         .onFailed(this,
                   [this](const std::exception& error) { failed("project not created", error); });
 }

@@ -149,4 +149,22 @@ QFuture<RenameOutcome> ProjectRepository::renameProject(const QString& projectId
     });
 }
 
+QFuture<RenameOutcome> ProjectRepository::createProject(const QString& name) {
+    QPointer<ProjectRepository> self(this);
+    return m_db.run([project = Project::fromName(name), self](DbSession& s) {
+        RenameOutcome outcome = checkNewName(project.name);
+        if (outcome != RenameOutcome::Created)
+            return outcome;
+        s.transaction([&] {
+            if (s.hasDuplicatedProjectName(project.name, project.id))
+                outcome = RenameOutcome::NameTaken;
+            else
+                s.createOrUpdateProjectRow(project.toRow());
+        });
+        if (outcome == RenameOutcome::Created && self)
+            self->m_projectsWatch.raise();
+        return outcome;
+    });
+}
+
 }  // namespace lumidex

@@ -55,6 +55,8 @@ public:
     // Trims the name and renames the project unless the name is empty, too
     // long or another project's; one step on the database thread.
     QFuture<RenameOutcome> renameProject(const QString& projectId, const QString& newName);
+    // A new project named so, on the same terms and in one step.
+    QFuture<RenameOutcome> createProject(const QString& name);
 
     // Raise the counters for a change made by a use-case that ran the
     // static operations itself (deleting a card); call after it committed.

@@ -4,8 +4,9 @@
 
 namespace lumidex {
 
-// How a rename of a tag or a project ended; only `Renamed` changed anything.
-enum class RenameOutcome { Renamed, EmptyName, NameTooLong, NameTaken };
+// How a rename of a tag or a project, or the creation of a project, ended;
+// only `Renamed` (`Created`) changed anything.
+enum class RenameOutcome { Renamed, Created = Renamed, EmptyName, NameTooLong, NameTaken };
 
 // Names of tags and projects are unique and at most this long (UTF-16 units).
 inline constexpr int kMaxNameLength = 512;
