@@ -12,6 +12,7 @@
 #include "app/shell/Navigation.h"
 #include "app/shell/UiMessages.h"
 #include "core/db/SqliteConnection.h"
+#include "core/editing/DeleteCard.h"
 #include "core/repositories/ProjectRepository.h"
 #include "core/services/BackupRequests.h"
 #include "core/util/ServiceRegistry.h"
@@ -156,14 +157,23 @@ private slots:
         dragTo(handleOf(cardRow("Alpha")), cardRow("Alpha"), 0.3);
         QTest::qWait(100);
         QCOMPARE(saves.count(), 0);
-        // A press away from the handles does not drag: the row opens its card.
+        // A press away from the handles does not drag: the row opens its
+        // card, found by id, which another card of the same title does not
+        // confuse.
+        const QString twin = m_app.createCards({{"Gamma", "another gamma"}}).first().id();
+        QTRY_COMPARE(GlobalState::instance().cardCount(), 7);
         QQuickItem* gamma = cardRow("Gamma");
         QVERIFY(gamma);
         m_app.click(gamma, QPointF(40, gamma->height() / 2));
         QVERIFY(m_app.waitForScreen(QStringLiteral("cardViewScreen")));
+        QTRY_COMPARE(
+            m_app.currentScreen()->property("controller").value<QObject*>()->property("cardId"),
+            QVariant(m_ids.value("Gamma")));
         Navigation::instance().back();
         QVERIFY(m_app.waitForScreen(QStringLiteral("cardsOfProjectScreen")));
         QCOMPARE(saves.count(), 0);
+        await(deleteCardToTrash(ServiceRegistry::instance().find<MyDatabase>(), projects(), twin));
+        QTRY_COMPARE(GlobalState::instance().cardCount(), 6);
         backHome();
     }
 

@@ -214,7 +214,7 @@ Page {
         if (row.isFolder)
             controller.setFolderExpansion(row.nodeId, !row.expanded)
         else
-            Navigation.toCardViewScreenByTitle(row.title)
+            Navigation.toCardViewScreenById(row.nodeId)
     }
 
     function moveRow(row, delta) {
