@@ -82,7 +82,8 @@ void TagsController::rename(const QString& oldName, const QString& newName) {
                       break;
                   case RenameOutcome::NameTooLong:
                       UiMessages::instance().showError(
-                          QStringLiteral("The name is too long (at most 512 characters)"));
+                          QStringLiteral("The name is too long (at most %1 characters)")
+                              .arg(kMaxNameLength));
                       break;
                   case RenameOutcome::NameTaken:
                       UiMessages::instance().showError(

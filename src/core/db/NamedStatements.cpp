@@ -1,6 +1,7 @@
 // The fixed SQL statements. Their texts are part of the file format's
 // contract with earlier releases: keep them verbatim.
 #include "DbSession.h"
+#include "core/repositories/RenameOutcome.h"
 
 namespace lumidex {
 
@@ -183,7 +184,7 @@ QList<ConfigRow> DbSession::listConfigRows() {
 
 void DbSession::updateProjectNameById(const QString& newName, const QString& projectId) {
     // The row would then fail every later save of the project's tree.
-    if (newName.size() > 512)
+    if (newName.size() > kMaxNameLength)
         throw InvalidDataError(QStringLiteral("Invalid data for project_rows: name: Must at most be "
                                               "512 characters long."));
     execute(QStringLiteral("update project_rows set \"name\" = :newName where id = :projectId"),

@@ -1,6 +1,7 @@
 // Single-table reads and writes built from the table definitions, and the
 // join loaders.
 #include "DbSession.h"
+#include "core/repositories/RenameOutcome.h"
 
 namespace lumidex {
 
@@ -226,7 +227,7 @@ void DbSession::updateTagRowUpdatedAt(const QString& name, const QDateTime& time
 
 void DbSession::updateTagRowName(const QString& oldName, const QString& newName,
                                  const QDateTime& time) {
-    if (newName.size() > 512)
+    if (newName.size() > kMaxNameLength)
         throw InvalidDataError(QStringLiteral("Invalid data for tag_rows: name: Must at most be 512 "
                                               "characters long."));
     const QStringList renamed =
