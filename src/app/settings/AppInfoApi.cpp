@@ -1,8 +1,8 @@
 #include "AppInfoApi.h"
 
 #include "core/util/Logger.h"
+#include "core/util/Urls.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,13 +17,6 @@ namespace {
 
 // A document of a few addresses; anything larger is not one.
 constexpr qint64 maxDocumentBytes = 64 * 1024;
-
-bool isLoopback(const QString& host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 void failed(QPromise<AppInfo>& promise, const AppInfo& defaults, const QUrl& url,
             const QString& reason) {
@@ -43,25 +36,14 @@ bool AppInfoApi::isAllowedDocumentUrl(const QUrl& url) {
         return false;
     if (url.scheme() == QLatin1String("https"))
         return true;
-    return url.scheme() == QLatin1String("http") && isLoopback(url.host());
+    return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
 QUrl AppInfoApi::documentUrl(const QString& server) {
-    QString base = server.trimmed();
-    if (base.isEmpty())
-        return {};
-    if (!base.contains(QLatin1String("://")))
-        base.prepend(QLatin1String("https://"));
-    QUrl url(base, QUrl::StrictMode);
+    const QUrl url = parseServerAddress(server, QUrl::StrictMode);
     if (!isAllowedDocumentUrl(url))
         return {};
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QLatin1String("/lumidex/config.json"));
-    url.setQuery(QString());
-    url.setFragment(QString());
-    return url;
+    return urlUnder(url, QStringLiteral("lumidex/config.json"));
 }
 
 QFuture<AppInfo> AppInfoApi::getAppInfo(const QUrl& url, const AppInfo& defaults) {

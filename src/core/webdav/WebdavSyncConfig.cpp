@@ -1,6 +1,6 @@
 #include "WebdavSyncConfig.h"
 
-#include <QHostAddress>
+#include "core/util/Urls.h"
 
 namespace lumidex {
 
@@ -37,21 +37,10 @@ QString nutstoreHelpPage() {
 }
 
 QUrl backupFolderUrl(const QString& host) {
-    QString text = host.trimmed();
-    if (text.isEmpty())
-        text = nutstoreEndpoint();
-    // A host typed without a scheme gets the one that keeps the password safe.
-    if (!text.contains(QLatin1String("://")))
-        text.prepend(QStringLiteral("https://"));
-    QUrl url(text, QUrl::TolerantMode);
+    const QString text = host.trimmed();
+    QUrl url = parseServerAddress(text.isEmpty() ? nutstoreEndpoint() : text, QUrl::TolerantMode);
     url.setUserInfo({});
-    url.setQuery(QString());
-    url.setFragment(QString());
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/lumidex/"));
-    return url;
+    return urlUnder(url, QStringLiteral("lumidex/"));
 }
 
 QUrl WebdavSyncConfig::realWebdavHost() const {
@@ -64,13 +53,7 @@ QString redactedUrl(const QUrl& url) {
 
 bool sendsPasswordInClear(const QString& host) {
     const QUrl url = backupFolderUrl(host);
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    const QString name = url.host();
-    if (name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return false;
-    const QHostAddress address(name);
-    return address.isNull() || !address.isLoopback();
+    return url.scheme() == QLatin1String("http") && !isLoopbackHost(url.host());
 }
 
 } // namespace lumidex
