@@ -8,14 +8,11 @@
 #include "app/settings/AppVersion.h"
 #include "core/util/Logger.h"
 #include "support/Await.h"
+#include "support/CapturedLog.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryFile>
 #include <QtTest>
-
-#include <cstdio>
-#include <unistd.h>
 
 using namespace lumidex;
 
@@ -59,22 +56,6 @@ private:
     QTcpServer m_server;
     QByteArray m_request;
 };
-
-// What the logger writes to standard error while `run` runs.
-QString capturedLog(const std::function<void()>& run) {
-    QTemporaryFile file;
-    if (!file.open())
-        return {};
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(file.handle(), STDERR_FILENO);
-    run();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    file.seek(0);
-    return QString::fromUtf8(file.readAll());
-}
 
 AppInfoSettings settingsWith(const QString& server) {
     AppInfoSettings s;
@@ -211,7 +192,7 @@ private slots:
         AppInfo info;
         QElapsedTimer timer;
         timer.start();
-        const QString log = capturedLog([&] {
+        const QString log = lumidex::test::capturedLog([&] {
             info = test::await(api.getAppInfo(AppInfoApi::documentUrl(server.base()), defaults));
         });
         QCOMPARE(info.fetched, fetched);

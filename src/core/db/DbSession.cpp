@@ -43,7 +43,7 @@ QString validationMessage(const TableInfo& table, const ColumnValues& values) {
         }
         if (column.max512) {
             const auto* text = std::get_if<QString>(value);
-            if (text && text->size() > 512)
+            if (text && text->size() > kMaxNameLength)
                 failures << column.name + QStringLiteral(": Must at most be 512 characters long.");
         }
     }

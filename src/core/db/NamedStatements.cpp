@@ -1,7 +1,7 @@
 // The fixed SQL statements. Their texts are part of the file format's
 // contract with earlier releases: keep them verbatim.
 #include "DbSession.h"
-#include "core/repositories/RenameOutcome.h"
+#include "Schema.h"
 
 namespace lumidex {
 

@@ -10,6 +10,9 @@ namespace lumidex {
 
 class SqliteConnection;
 
+// Names of tags, projects and settings keys are at most this long (UTF-16 units).
+inline constexpr int kMaxNameLength = 512;
+
 struct ColumnInfo {
     QString name;
     bool isText = true;            // TEXT, otherwise INTEGER

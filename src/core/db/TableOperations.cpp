@@ -1,7 +1,7 @@
 // Single-table reads and writes built from the table definitions, and the
 // join loaders.
 #include "DbSession.h"
-#include "core/repositories/RenameOutcome.h"
+#include "Schema.h"
 
 namespace lumidex {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/Schema.h"
+
 #include <QString>
 
 namespace lumidex {
@@ -7,9 +9,6 @@ namespace lumidex {
 // How a rename of a tag or a project, or the creation of a project, ended;
 // only `Renamed` (`Created`) changed anything.
 enum class RenameOutcome { Renamed, Created = Renamed, EmptyName, NameTooLong, NameTaken };
-
-// Names of tags and projects are unique and at most this long (UTF-16 units).
-inline constexpr int kMaxNameLength = 512;
 
 // The common checks of a new name, already trimmed; `Renamed` when it may be used.
 inline RenameOutcome checkNewName(const QString& trimmedName) {
