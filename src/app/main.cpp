@@ -1,29 +1,47 @@
 #include "app/links/DeepLinks.h"
+#include "app/links/SecondStart.h"
 #include "app/links/SingleInstance.h"
 #include "app/settings/AppVersion.h"
 #include "app/shell/AppShell.h"
 #include "core/services/DatabaseService.h"
+#include "core/storage/DatabaseLock.h"
+#include "core/util/Logger.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     QElapsedTimer stopwatch;
     stopwatch.start();
     lumidex::AppShell::prepareProcess();
+
+    // One window per database, decided before any window, service or database
+    // work. Held until the process ends; the kernel drops it on a crash too.
+    const QString databasePath = lumidex::DatabaseService::getDatabaseFilePath();
+    lumidex::DatabaseLock lock(databasePath);
+    if (!lock.tryAcquire()) {
+        if (lock.error().isEmpty())
+            return lumidex::handOverToRunningWindow(argc, argv, databasePath);
+        std::fprintf(stderr, "Lumidex cannot lock its database: %s\n", qPrintable(lock.error()));
+        return 1;
+    }
+
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationVersion(lumidex::buildVersion());
-
-    // `lumidex URL`: a running instance on the same database gets the link
-    // (or, without one, comes to the front) and this start ends there.
     const std::optional<QUrl> link = lumidex::linkFromArguments(QGuiApplication::arguments());
-    const QString message = link ? link->toString(QUrl::FullyEncoded) : QString();
+
+    // Listening before the interface loads: a start meanwhile waits for the
+    // answer instead of finding no one.
+    QString socketError;
     lumidex::SingleInstance instance(
-        lumidex::SingleInstance::serverName(lumidex::DatabaseService::getDatabaseFilePath()));
-    if (instance.handOff(message) || (!instance.listen() && instance.handOff(message)))
-        return 0;
+        lumidex::SingleInstance::socketPathFor(databasePath, &socketError));
+    if (!socketError.isEmpty())
+        lumidex::logger().error(QStringLiteral("no hand-over folder"), {{"error", socketError}});
+    instance.listen();
 
     QQmlApplicationEngine engine;
     lumidex::AppShell shell(stopwatch);
@@ -41,5 +59,6 @@ int main(int argc, char** argv) {
     lumidex::DeepLinkService& links = lumidex::DeepLinkService::instance();
     links.setInitialLink(link);
     links.handleInitialLink();
+    instance.deliver();
     return QGuiApplication::exec();
 }

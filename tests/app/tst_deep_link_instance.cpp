@@ -1,5 +1,6 @@
-// Two starts of the real `lumidex` on one database: the second hands its
-// link to the first and exits, and the first opens the card.
+// Starts of the real `lumidex` on one database: a later start hands its link
+// to the window and exits, never building a second window, also when the
+// window is stopped or its socket file went away.
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,10 +9,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/stat.h>
+
 class TestDeepLinkInstance : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
+    QTemporaryDir m_runtime;
 
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -20,7 +25,39 @@ class TestDeepLinkInstance : public QObject {
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("LUMIDEX_LOG"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         return env;
+    }
+    // The window's hand-over sockets.
+    QStringList sockets() const {
+        return QDir(m_runtime.filePath(QStringLiteral("lumidex")))
+            .entryList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    // Starts a window and waits until it is up and handled its launch link.
+    bool startWindow(QProcess& window, QByteArray& out, QByteArray& err) const {
+        window.setProcessEnvironment(environment());
+        window.start(QStringLiteral(LUMIDEX_APP_PATH), {});
+        return window.waitForStarted() &&
+               waitForOutput(window, out, err, "Initialize time:  ", false, 20000) &&
+               waitForOutput(window, out, err, "no initial uri", true, 10000);
+    }
+    struct Ended {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+    };
+    Ended runSecondStart(const QStringList& arguments = {}) const {
+        QProcess second;
+        second.setProcessEnvironment(environment());
+        second.start(QStringLiteral(LUMIDEX_APP_PATH), arguments);
+        if (!second.waitForFinished(20000)) {
+            second.kill();
+            second.waitForFinished();
+            return {};
+        }
+        if (second.exitStatus() != QProcess::NormalExit)
+            return {};
+        return {second.exitCode(), second.readAllStandardOutput(), second.readAllStandardError()};
     }
     static bool waitForOutput(QProcess& process, QByteArray& out, QByteArray& err,
                               const QByteArray& wanted, bool inErr, int timeoutMs) {
@@ -37,6 +74,12 @@ class TestDeepLinkInstance : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        QVERIFY(m_runtime.isValid());
+        QCOMPARE(::chmod(QFile::encodeName(m_runtime.path()).constData(), 0700), 0);
+    }
+
     void secondStartHandsItsLinkToTheFirst() {
         const QString db = QDir(m_home.filePath(QStringLiteral("data")))
                                .filePath(QStringLiteral("lumidex/lumidex.db"));
@@ -89,6 +132,68 @@ private slots:
 
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
+    }
+
+    void secondStartBesideAStoppedWindowSaysSoAndEnds() {
+        QProcess first;
+        QByteArray out;
+        QByteArray err;
+        QVERIFY2(startWindow(first, out, err), err.constData());
+        QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
+
+        QElapsedTimer timer;
+        timer.start();
+        const Ended second = runSecondStart({QStringLiteral("lumidex://cards?id=x")});
+        const qint64 elapsed = timer.elapsed();
+        QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
+        qInfo("second start ended after %lld ms", elapsed);
+        QCOMPARE(second.exitCode, 1);
+        // Nothing of a start-up: no window, no services, only the message.
+        QCOMPARE(second.out, QByteArray());
+        QCOMPARE(second.err, QByteArray("Lumidex is already running but not responding\n"));
+
+        // The window goes on and answers again.
+        QCOMPARE(runSecondStart().exitCode, 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+    }
+
+    void theWindowsSocketComesBackAfterRemovalAndAfterACrash() {
+        QProcess first;
+        QByteArray out;
+        QByteArray err;
+        QVERIFY2(startWindow(first, out, err), err.constData());
+        // In a private folder of the user's runtime folder.
+        const QString folder = m_runtime.filePath(QStringLiteral("lumidex"));
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0700));
+        QCOMPARE(sockets().size(), 1);
+
+        // A cleaner removes the file: the window puts it back and still takes
+        // the hand-over, and the later start never takes the name over.
+        const QString socket = QDir(folder).filePath(sockets().first());
+        QVERIFY(QFile::remove(socket));
+        Ended second = runSecondStart();
+        QCOMPARE(second.exitCode, 0);
+        QVERIFY(!second.out.contains("Initialize time:  "));
+        QVERIFY(QFileInfo::exists(socket));
+
+        // A crash leaves the socket file; the next window replaces it.
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(QFileInfo::exists(socket));
+        QProcess next;
+        out.clear();
+        err.clear();
+        QVERIFY2(startWindow(next, out, err), err.constData());
+        second = runSecondStart();
+        QCOMPARE(second.exitCode, 0);
+        QVERIFY(!second.out.contains("Initialize time:  "));
+        QCOMPARE(next.state(), QProcess::Running);
+        next.terminate();
+        QVERIFY(next.waitForFinished(10000));
     }
 };
 

@@ -1,96 +1,185 @@
 #include "SingleInstance.h"
 
+#include "PeerCredentials.h"
+#include "PrivateFolder.h"
 #include "core/util/Logger.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
+#include <sys/stat.h>
+#include <sys/un.h>
 
 namespace lumidex {
 
 namespace {
 
-constexpr qint64 maxMessageBytes = 16 * 1024;
+constexpr qint64 kMaxMessageBytes = 16 * 1024;
+constexpr int kWatchIntervalMs = 1000;
+constexpr int kRetryIntervalMs = 100;
 
-QString userKey() {
-#ifdef Q_OS_UNIX
-    return QString::number(::getuid());
-#else
-    return qEnvironmentVariable("USERNAME");
-#endif
+// The holder and a later start must agree on the name whether or not the
+// database file exists yet; its folder does, the lock file lives there.
+QString databaseKey(const QString& databasePath) {
+    const QFileInfo file(databasePath);
+    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? file.absoluteFilePath() : QDir(folder).filePath(file.fileName());
+}
+
+quint64 socketInode(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
+        return 0;
+    return quint64(info.st_ino);
+}
+
+int remaining(const QDeadlineTimer& deadline) {
+    return int(qMax<qint64>(0, deadline.remainingTime()));
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(QString name, QObject* parent)
-    : QObject(parent), m_name(std::move(name)) {}
+SingleInstance::SingleInstance(QString socketPath, QObject* parent)
+    : QObject(parent), m_path(std::move(socketPath)) {
+    m_watch.setInterval(kWatchIntervalMs);
+    connect(&m_watch, &QTimer::timeout, this, &SingleInstance::watchSocketFile);
+}
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::serverName(const QString& databasePath) {
-    const QFileInfo file(databasePath);
-    const QString canonical = file.exists() ? file.canonicalFilePath() : file.absoluteFilePath();
-    const QByteArray hash = QCryptographicHash::hash(
-        (userKey() + QLatin1Char('\n') + canonical).toUtf8(), QCryptographicHash::Sha256);
-    return QStringLiteral("lumidex-") + QString::fromLatin1(hash.toHex().left(24));
+QString SingleInstance::socketPathFor(const QString& databasePath, QString* error) {
+    const QString folder = handOverFolder(error);
+    if (folder.isEmpty())
+        return {};
+    const QByteArray hash =
+        QCryptographicHash::hash(databaseKey(databasePath).toUtf8(), QCryptographicHash::Sha256);
+    const QString path =
+        QDir(folder).filePath(QString::fromLatin1(hash.toHex().left(24)) + QStringLiteral(".sock"));
+    if (QFile::encodeName(path).size() >= qsizetype(sizeof(sockaddr_un::sun_path))) {
+        if (error)
+            *error = QStringLiteral("socket path too long");
+        return {};
+    }
+    return path;
 }
 
 bool SingleInstance::handOff(const QString& message, int timeoutMs) {
-    QLocalSocket socket;
-    socket.connectToServer(m_name);
-    if (!socket.waitForConnected(timeoutMs))
+    if (m_path.isEmpty())
         return false;
-    socket.write(message.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    // The answer tells that the running instance has the message.
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(m_path);
+        if (socket.waitForConnected(remaining(deadline))) {
+            // Our folder is private; this only guards against a mistake in it.
+            if (!peerIsThisUser(socket.socketDescriptor())) {
+                logger().error(QStringLiteral("hand-over socket of another user"),
+                               {{"path", m_path}});
+                return false;
+            }
+            socket.write(message.toUtf8() + '\n');
+            if (!socket.waitForBytesWritten(remaining(deadline)))
+                return false;
+            // The answer tells that the window has the message.
+            while (!socket.canReadLine()) {
+                if (deadline.hasExpired() || !socket.waitForReadyRead(remaining(deadline)))
+                    return false;
+            }
+            return socket.readLine().trimmed() == "ok";
+        }
+        if (deadline.hasExpired())
             return false;
+        QThread::msleep(qMin(kRetryIntervalMs, remaining(deadline)));
     }
-    return socket.readLine().trimmed() == "ok";
 }
 
 bool SingleInstance::listen() {
+    if (m_path.isEmpty())
+        return false;
+    const bool listening = openServer();
+    m_watch.start();
+    return listening;
+}
+
+bool SingleInstance::openServer() {
+    delete m_server;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name)) {
-        // Another start may have won the name since handOff(): it answers.
-        QLocalSocket probe;
-        probe.connectToServer(m_name);
-        if (probe.waitForConnected(1000))
-            return false;
-        // A socket left by a crashed instance.
-        QLocalServer::removeServer(m_name);
-        if (!m_server->listen(m_name)) {
-            logger().error(QStringLiteral("single instance not listening"),
-                           {{"name", m_name}, {"error", m_server->errorString()}});
-            return false;
-        }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    // Whatever is at the path is stale: the lock says no other window lives.
+    QLocalServer::removeServer(m_path);
+    QString error;
+    if (!ensurePrivateFolder(QFileInfo(m_path).absolutePath(), &error) ||
+        !m_server->listen(m_path)) {
+        // Retried every second: said once until it works again.
+        if (std::exchange(m_listening, false))
+            logger().error(
+                QStringLiteral("hand-over socket not listening"),
+                {{"path", m_path}, {"error", error.isEmpty() ? m_server->errorString() : error}});
+        m_inode = 0;
+        return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > maxMessageBytes)
-                        socket->abort();
-                    return;
-                }
-                const QString message = QString::fromUtf8(socket->readLine()).trimmed();
-                socket->write("ok\n");
-                socket->flush();
-                socket->disconnectFromServer();
-                emit messageReceived(message);
-            });
-        }
-    });
+    m_inode = socketInode(m_path);
+    m_listening = true;
     return true;
+}
+
+void SingleInstance::watchSocketFile() {
+    // A cleaner or a user removed the file: later starts could not reach us.
+    const quint64 inode = socketInode(m_path);
+    if (inode != 0 && inode == m_inode)
+        return;
+    if (m_listening)
+        logger().info(QStringLiteral("hand-over socket put back"), {{"path", m_path}});
+    openServer();
+}
+
+void SingleInstance::accept() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            const std::optional<uint> uid = peerUserId(socket->socketDescriptor());
+            logger().error(QStringLiteral("hand-over from another user refused"),
+                           {{"uid", uid ? QString::number(*uid) : QStringLiteral("unknown")}});
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // A conversation outlives a server replaced under it.
+        socket->setParent(this);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kMaxMessageBytes)
+                    socket->abort();
+                return;
+            }
+            const QString message = QString::fromUtf8(socket->readLine()).trimmed();
+            socket->write("ok\n");
+            socket->flush();
+            socket->disconnectFromServer();
+            received(message);
+        });
+    }
+}
+
+void SingleInstance::received(const QString& message) {
+    if (m_delivering)
+        emit messageReceived(message);
+    else
+        m_pending.append(message);
+}
+
+void SingleInstance::deliver() {
+    m_delivering = true;
+    const QStringList pending = std::exchange(m_pending, {});
+    for (const QString& message : pending)
+        emit messageReceived(message);
 }
 
 } // namespace lumidex

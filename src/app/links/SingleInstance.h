@@ -2,36 +2,57 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 class QLocalServer;
 
 namespace lumidex {
 
-// One running application per database: a second start hands its launch
-// link (or an empty message, "come to the front") to the first over a local
-// socket and exits.
+// One window per database. The window holds the database's lock and answers
+// on a local socket in this user's private folder; a later start, which cannot
+// get the lock, hands its launch link (or an empty message, "come to the
+// front") over and exits. Only the lock holder ever creates or removes the
+// socket, so no start takes the name over from a living window.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstance(QString name, QObject* parent = nullptr);
+    explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Per user and per database file.
-    static QString serverName(const QString& databasePath);
+    // Per database file, in handOverFolder(); empty (and `error` set) when no
+    // private folder can be had.
+    static QString socketPathFor(const QString& databasePath, QString* error = nullptr);
 
-    // True when a running instance took the message.
+    // True when the window took the message within `timeoutMs`; it waits a
+    // while for a socket that is not there yet (a window starting, or
+    // putting its socket back).
     bool handOff(const QString& message, int timeoutMs = 3000);
-    // Starts answering later starts; false when the name cannot be taken
-    // (another instance answers on it: hand off to it instead).
+
+    // For the lock holder only: replaces whatever is at the path (left by a
+    // crashed window) and keeps answering, putting the socket back when it
+    // disappears. Messages wait until deliver() is called.
     bool listen();
-    QString name() const { return m_name; }
+    // Emits the messages that arrived before and every later one at once.
+    void deliver();
+    QString socketPath() const { return m_path; }
 
 signals:
     void messageReceived(const QString& message);
 
 private:
-    QString m_name;
+    bool openServer();
+    void watchSocketFile();
+    void accept();
+    void received(const QString& message);
+
+    QString m_path;
     QLocalServer* m_server = nullptr;
+    QTimer m_watch;
+    quint64 m_inode = 0;
+    bool m_listening = true;
+    bool m_delivering = false;
+    QStringList m_pending;
 };
 
 } // namespace lumidex
