@@ -24,10 +24,14 @@ int main(int argc, char** argv) {
     const QString databasePath = lumidex::DatabaseService::getDatabaseFilePath();
     lumidex::DatabaseLock lock(databasePath);
     if (!lock.tryAcquire()) {
-        if (lock.error().isEmpty())
-            return lumidex::handOverToRunningWindow(argc, argv, databasePath);
-        std::fprintf(stderr, "Lumidex cannot lock its database: %s\n", qPrintable(lock.error()));
-        return 1;
+        if (!lock.error().isEmpty()) {
+            std::fprintf(stderr, "Lumidex cannot lock its database: %s\n",
+                         qPrintable(lock.error()));
+            return 1;
+        }
+        if (const std::optional<int> exitCode =
+                lumidex::handOverToRunningWindow(argc, argv, lock, databasePath))
+            return *exitCode;
     }
 
     QGuiApplication app(argc, argv);

@@ -1,6 +1,8 @@
 // Starts of the real `lumidex` on one database: a later start hands its link
 // to the window and exits, never building a second window, also when the
 // window is stopped or its socket file went away.
+#include "core/storage/DatabaseLock.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -194,6 +196,31 @@ private slots:
         QCOMPARE(next.state(), QProcess::Running);
         next.terminate();
         QVERIFY(next.waitForFinished(10000));
+    }
+
+    // A window that is closing holds the lock a little longer than its socket.
+    void aStartBesideAnEndingWindowBecomesTheWindow() {
+        const QString db = m_home.filePath(QStringLiteral("data/lumidex/lumidex.db"));
+        QVERIFY(QDir().mkpath(QFileInfo(db).path()));
+        lumidex::DatabaseLock ending(db);
+        QVERIFY(ending.tryAcquire());
+        QProcess start;
+        start.setProcessEnvironment(environment());
+        start.start(QStringLiteral(LUMIDEX_APP_PATH), {});
+        QVERIFY(start.waitForStarted());
+        QByteArray out;
+        QByteArray err;
+        // Nothing starts while the lock is held.
+        QVERIFY2(!waitForOutput(start, out, err, "Initialize time:  ", false, 1000),
+                 out.constData());
+        QCOMPARE(start.state(), QProcess::Running);
+        ending.release();
+        QVERIFY2(waitForOutput(start, out, err, "Initialize time:  ", false, 20000),
+                 err.constData());
+        QVERIFY2(waitForOutput(start, out, err, "no initial uri", true, 10000), err.constData());
+        QCOMPARE(runSecondStart().exitCode, 0);
+        start.terminate();
+        QVERIFY(start.waitForFinished(10000));
     }
 };
 

@@ -340,7 +340,9 @@ private slots:
         QCOMPARE(server.readLine(), QByteArray("listening\n"));
 
         SingleInstance later(path);
-        QCOMPARE(later.handOff(QStringLiteral("lumidex://secret"), 3000), handedOver);
+        QCOMPARE(later.handOff(QStringLiteral("lumidex://secret")) ==
+                     SingleInstance::HandOff::Taken,
+                 handedOver);
         QVERIFY(server.waitForFinished(20000));
         QCOMPARE(server.exitCode(), 0);
         QCOMPARE(server.readAllStandardOutput().trimmed(),

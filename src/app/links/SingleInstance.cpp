@@ -1,11 +1,11 @@
 #include "SingleInstance.h"
 
+#include "HandOverClient.h"
 #include "PeerCredentials.h"
 #include "PrivateFolder.h"
 #include "core/util/Logger.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,10 +39,6 @@ quint64 socketInode(const QString& path) {
     return quint64(info.st_ino);
 }
 
-int remaining(const QDeadlineTimer& deadline) {
-    return int(qMax<qint64>(0, deadline.remainingTime()));
-}
-
 } // namespace
 
 SingleInstance::SingleInstance(QString socketPath, QObject* parent)
@@ -69,33 +65,24 @@ QString SingleInstance::socketPathFor(const QString& databasePath, QString* erro
     return path;
 }
 
-bool SingleInstance::handOff(const QString& message, int timeoutMs) {
-    if (m_path.isEmpty())
-        return false;
+SingleInstance::HandOff SingleInstance::handOff(const QString& message, int timeoutMs,
+                                                const std::function<bool()>& windowGone) const {
     const QDeadlineTimer deadline(timeoutMs);
+    const QByteArray line = message.toUtf8();
     for (;;) {
-        QLocalSocket socket;
-        socket.connectToServer(m_path);
-        if (socket.waitForConnected(remaining(deadline))) {
-            // Our folder is private; this only guards against a mistake in it.
-            if (!peerIsThisUser(socket.socketDescriptor())) {
-                logger().error(QStringLiteral("hand-over socket of another user"),
-                               {{"path", m_path}});
-                return false;
-            }
-            socket.write(message.toUtf8() + '\n');
-            if (!socket.waitForBytesWritten(remaining(deadline)))
-                return false;
-            // The answer tells that the window has the message.
-            while (!socket.canReadLine()) {
-                if (deadline.hasExpired() || !socket.waitForReadyRead(remaining(deadline)))
-                    return false;
-            }
-            return socket.readLine().trimmed() == "ok";
+        switch (handOverOnce(m_path, line, deadline)) {
+        case HandOverAttempt::Taken:
+            return HandOff::Taken;
+        case HandOverAttempt::NoAnswer:
+            return HandOff::NoAnswer;
+        case HandOverAttempt::NoWindow:
+            break;
         }
+        if (windowGone && windowGone())
+            return HandOff::WindowGone;
         if (deadline.hasExpired())
-            return false;
-        QThread::msleep(qMin(kRetryIntervalMs, remaining(deadline)));
+            return HandOff::NoAnswer;
+        QThread::msleep(ulong(qMin<qint64>(kRetryIntervalMs, deadline.remainingTime())));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QLocalServer;
 
 namespace lumidex {
@@ -24,10 +26,12 @@ public:
     // private folder can be had.
     static QString socketPathFor(const QString& databasePath, QString* error = nullptr);
 
-    // True when the window took the message within `timeoutMs`; it waits a
-    // while for a socket that is not there yet (a window starting, or
-    // putting its socket back).
-    bool handOff(const QString& message, int timeoutMs = 3000);
+    enum class HandOff { Taken, NoAnswer, WindowGone };
+    // Passes the message to the window within `timeoutMs`. A socket that is
+    // not there (yet) is tried again, for a window starting or putting its
+    // socket back, unless `windowGone` says the window has ended meanwhile.
+    HandOff handOff(const QString& message, int timeoutMs = 3000,
+                    const std::function<bool()>& windowGone = {}) const;
 
     // For the lock holder only: replaces whatever is at the path (left by a
     // crashed window) and keeps answering, putting the socket back when it
