@@ -222,6 +222,25 @@ private slots:
         start.terminate();
         QVERIFY(start.waitForFinished(10000));
     }
+
+    void aStartThatCannotLockTheDatabaseSaysWhy() {
+        // The data folder's parent is a regular file: also root cannot make it.
+        QTemporaryDir other;
+        const QString blocked = other.filePath(QStringLiteral("file"));
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), blocked);
+        QProcess start;
+        start.setProcessEnvironment(env);
+        start.start(QStringLiteral(LUMIDEX_APP_PATH), {});
+        QVERIFY(start.waitForFinished(20000));
+        QCOMPARE(start.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(start.exitCode(), 1);
+        QCOMPARE(start.readAllStandardOutput(), QByteArray());
+        QVERIFY(start.readAllStandardError().startsWith("Lumidex cannot lock its database: "));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDeepLinkInstance)
