@@ -119,6 +119,8 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         // It never built an interface of its own.
         QVERIFY(!second.readAllStandardOutput().contains("Initialize time:  "));
+        // Nor any other step of a start: nothing logged at all.
+        QCOMPARE(second.readAllStandardError(), QByteArray());
 
         QVERIFY2(waitForOutput(first, out, err, "link opens card", true, 10000), err.constData());
         QVERIFY(err.contains(("got uri: " + link).toUtf8()));
@@ -179,7 +181,7 @@ private slots:
         QVERIFY(QFile::remove(socket));
         Ended second = runSecondStart();
         QCOMPARE(second.exitCode, 0);
-        QVERIFY(!second.out.contains("Initialize time:  "));
+        QCOMPARE(second.out + second.err, QByteArray());
         QVERIFY(QFileInfo::exists(socket));
 
         // A crash leaves the socket file; the next window replaces it.
@@ -192,7 +194,7 @@ private slots:
         QVERIFY2(startWindow(next, out, err), err.constData());
         second = runSecondStart();
         QCOMPARE(second.exitCode, 0);
-        QVERIFY(!second.out.contains("Initialize time:  "));
+        QCOMPARE(second.out + second.err, QByteArray());
         QCOMPARE(next.state(), QProcess::Running);
         next.terminate();
         QVERIFY(next.waitForFinished(10000));
