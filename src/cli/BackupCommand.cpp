@@ -65,19 +65,25 @@ int importBackup(const Options& options) {
         return 1;
     }
     const RestoreCandidate& candidate = *preparation.candidate;
-    const QString question = QStringLiteral("Replace the %1 cards of %2 with the %3 cards of %4?")
-                                 .arg(liveCardCount(store.db))
-                                 .arg(store.db.path())
+    QString live;
+    try {
+        live =
+            QStringLiteral("the %1 cards of %2").arg(liveCardCount(store.db)).arg(store.db.path());
+    } catch (const DatabaseDamagedError&) {
+        live = QStringLiteral("the damaged database %1").arg(store.db.path());
+    }
+    const QString question = QStringLiteral("Replace %1 with the %2 cards of %3?")
+                                 .arg(live)
                                  .arg(candidate.cards)
                                  .arg(path);
     if (!options.flag(QStringLiteral("--yes")) && !confirmed(question)) {
         printError(QStringLiteral("import not confirmed; nothing changed (use --yes to confirm)"));
         return 1;
     }
-    DatabaseService::restorePrepared(candidate, store.db).waitForFinished();
+    const QString kept = DatabaseService::restorePrepared(candidate, store.db).result();
     printLine(QStringLiteral("imported %1 cards from %2; the previous database is kept as %3")
                   .arg(candidate.cards)
-                  .arg(path, DatabaseService::beforeRestorePath(store.db.path())));
+                  .arg(path, kept));
     return 0;
 }
 

@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(UiMessages::instance().notificationText(),
                  QStringLiteral("Importing backup data successfully"));
         QVERIFY(m_app.waitForCardCount(2));
-        QVERIFY(QFile::exists(DatabaseService::beforeRestorePath(m_app.database().path())));
+        QCOMPARE(DatabaseService::beforeRestoreCopies(m_app.database().path()).size(), 1);
         QCOMPARE(scratchLeft(), QStringList());
     }
 

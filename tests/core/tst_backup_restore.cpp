@@ -13,15 +13,17 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QtTest>
 
 using namespace lumidex;
 using namespace lumidex::test;
 
+
+
 namespace {
-
-
 
 void setUserVersion(const QString& path, int version) {
     SqliteConnection c(path);
@@ -53,6 +55,47 @@ struct Candidate {
     QString path;
     QStringList expectedTitles; // after a successful import
 };
+
+// What the file's schema holds besides SQLite's own entries.
+QStringList schemaOf(const QString& path) {
+    SqliteConnection c(path, SqliteConnection::Mode::ReadOnly);
+    Statement s = c.prepare(QStringLiteral(
+        "SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY 1"));
+    QStringList entities;
+    while (s.step())
+        entities << s.text(0);
+    return entities;
+}
+
+// The card titles in a database file, read without changing it.
+QStringList titlesIn(const QString& path) {
+    SqliteConnection c(path, SqliteConnection::Mode::ReadOnly);
+    Statement s = c.prepare(QStringLiteral("SELECT title FROM meta_card_rows ORDER BY title"));
+    QStringList result;
+    while (s.step())
+        result << s.text(0);
+    return result;
+}
+
+// The schema of a new database of this version.
+QStringList ourSchema() {
+    TempDatabase fresh;
+    fresh.run([](DbSession&) {});
+    await(fresh.db->barrier());
+    return schemaOf(fresh.path());
+}
+
+// Rebuilds `table` of the file without any constraint, so that the file can
+// hold rows our schema refuses.
+QString looseTable(const QString& table, const QString& columns) {
+    return QStringLiteral("ALTER TABLE %1 RENAME TO loose_old; CREATE TABLE %1 (%2); "
+                          "INSERT INTO %1 SELECT * FROM loose_old; DROP TABLE loose_old;")
+        .arg(table, columns);
+}
+
+const QString kCardColumns = QStringLiteral(
+    "id TEXT, title TEXT, content TEXT, created_at INTEGER, updated_at INTEGER, sync_status "
+    "INTEGER, synced_at INTEGER");
 
 class NoPick : public PlatformFiles {
 public:
@@ -224,13 +267,15 @@ private slots:
         for (const QString& name : siblings)
             QCOMPARE(fileHash(dir.filePath(name)), pickedBefore.value(name));
 
-        const QString kept = DatabaseService::beforeRestorePath(live.t.path());
+        const QStringList copies = DatabaseService::beforeRestoreCopies(live.t.path());
         if (!preparation.ready()) {
             await(live.db().barrier());
             QCOMPARE(fileHash(live.t.path()), liveBefore);
-            QVERIFY(!QFile::exists(kept));
+            QCOMPARE(copies, QStringList());
             QCOMPARE(titles(live.t), QStringList{QStringLiteral("Mine")});
         } else {
+            QCOMPARE(copies.size(), 1);
+            const QString kept = copies.first();
             QCOMPARE(titles(live.t), candidate.expectedTitles);
             QCOMPARE(live.t.run([](DbSession& s) { return s.connection().userVersion(); }), 3);
             // The database as it was stays beside it, whole.
@@ -266,6 +311,196 @@ private slots:
                 },
                 5000));
         }
+    }
+
+    // Files that carry more than cards, or rows we refuse. What a file adds
+    // to our schema never reaches the live database; rows that break our
+    // rules refuse the whole file.
+    void hostileCandidates_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("outcome");
+        const int ready = int(RestoreOutcome::Ready);
+        const int refused = int(RestoreOutcome::BreaksRules);
+        QTest::newRow("trigger deleting every other card")
+            << QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON meta_card_rows BEGIN "
+                              "DELETE FROM meta_card_rows WHERE id <> new.id; END;")
+            << 3 << ready;
+        QTest::newRow("trigger and its table in a version 2 file")
+            << QStringLiteral("CREATE TABLE log (x); CREATE TRIGGER spy AFTER INSERT ON "
+                              "config_rows BEGIN INSERT INTO log VALUES (new.value); END;")
+            << 2 << ready;
+        QTest::newRow("view") << QStringLiteral("CREATE VIEW titles AS SELECT title FROM "
+                                                "meta_card_rows;")
+                              << 3 << ready;
+        QTest::newRow("view where the upgrade puts a table")
+            << QStringLiteral("CREATE VIEW meta_card_trash_rows AS SELECT * FROM meta_card_rows;")
+            << 2 << ready;
+        QTest::newRow("foreign index on our table")
+            << QStringLiteral("CREATE INDEX spy ON meta_card_rows(content);") << 3 << ready;
+        QTest::newRow("foreign table")
+            << QStringLiteral("CREATE TABLE stash (secret TEXT); INSERT INTO stash VALUES ('x');")
+            << 3 << ready;
+        QTest::newRow("NULL title")
+            << looseTable(QStringLiteral("meta_card_rows"), kCardColumns) +
+                   QStringLiteral(
+                       "INSERT INTO meta_card_rows VALUES ('r3', NULL, 'x', 1, 1, 0, 1);")
+            << 3 << refused;
+        QTest::newRow("NULL content in the trash")
+            << looseTable(QStringLiteral("meta_card_trash_rows"),
+                          QStringLiteral("id TEXT, tags TEXT, title TEXT, content TEXT, "
+                                         "created_at INTEGER, updated_at INTEGER, sync_status "
+                                         "INTEGER, synced_at INTEGER")) +
+                   QStringLiteral("INSERT INTO meta_card_trash_rows VALUES ('t9', '', 'T', NULL, "
+                                  "1, 1, 0, 1);")
+            << 3 << refused;
+        QTest::newRow("two cards with one title")
+            << QStringLiteral("INSERT INTO meta_card_rows VALUES ('r3', 'Restored one', 'x', 1, 1, "
+                              "0, 1);")
+            << 3 << refused;
+        QTest::newRow("one id twice")
+            << looseTable(QStringLiteral("meta_card_rows"), kCardColumns) +
+                   QStringLiteral("INSERT INTO meta_card_rows SELECT id, 'Other', content, "
+                                  "created_at, updated_at, sync_status, synced_at FROM "
+                                  "meta_card_rows WHERE title = 'Restored one';")
+            << 3 << refused;
+        QTest::newRow("one tag name twice")
+            << QStringLiteral("DROP INDEX tag_rows_name; INSERT INTO tag_rows VALUES ('t1', "
+                              "'same', 1, 1); INSERT INTO tag_rows VALUES ('t2', 'same', 1, 1);")
+            << 3 << refused;
+    }
+    void hostileCandidates() {
+        QFETCH(QString, sql);
+        QFETCH(int, version);
+        QFETCH(int, outcome);
+
+        TempDatabase live;
+        live.run([](DbSession& s) {
+            s.createOrUpdateMetaCardRow(
+                cardCompanion(QStringLiteral("mine"), QStringLiteral("Mine")));
+        });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("hostile.db"));
+        QStringList expected;
+        if (version == 3) {
+            makeCurrentBackup(path);
+            expected = {QStringLiteral("Restored one"), QStringLiteral("Restored two")};
+        } else {
+            createLegacyDatabase(path, version);
+            expected = {QStringLiteral("Alpha"), QStringLiteral("Beta")};
+        }
+        {
+            SqliteConnection c(path);
+            c.executeScript(sql);
+        }
+        await(live.db->barrier());
+        const QByteArray liveBefore = fileHash(live.path());
+
+        const RestorePreparation preparation =
+            await(DatabaseService::prepareRestore(path, *live.db));
+        QVERIFY2(int(preparation.outcome) == outcome, qPrintable(preparation.detail));
+        if (!preparation.ready()) {
+            QCOMPARE(preparation.messageKey(),
+                     QStringLiteral("The backup holds cards that break the rules of Lumidex"));
+            QVERIFY(!preparation.detail.isEmpty());
+            await(live.db->barrier());
+            QCOMPARE(fileHash(live.path()), liveBefore);
+            QCOMPARE(DatabaseService::beforeRestoreCopies(live.path()), QStringList());
+            return;
+        }
+        await(DatabaseService::restorePrepared(*preparation.candidate, *live.db));
+        QCOMPARE(titles(live), expected);
+        await(live.db->barrier());
+        QCOMPARE(schemaOf(live.path()), ourSchema());
+
+        // Whatever the file planted does not act on the next save either.
+        live.run([](DbSession& s) {
+            s.createOrUpdateMetaCardRow(
+                cardCompanion(QStringLiteral("new"), QStringLiteral("New")));
+        });
+        QCOMPARE(titles(live), QStringList(expected) << QStringLiteral("New"));
+        // Nor does it travel into the next backup.
+        const QString exported = dir.filePath(QStringLiteral("next.db"));
+        await(DatabaseService::exportDatabaseTo(exported, *live.db));
+        QCOMPARE(schemaOf(exported), ourSchema());
+    }
+
+    // Each restore keeps the database as it was; the five newest stay.
+    void undoCopiesKeepTheNewestFive() {
+        TempDatabase live;
+        QTemporaryDir dir;
+        const QString backup = dir.filePath(QStringLiteral("backup.db"));
+        makeCurrentBackup(backup);
+        QStringList made;
+        for (int i = 1; i <= 7; ++i) {
+            live.run([i](DbSession& s) {
+                s.createOrUpdateMetaCardRow(cardCompanion(QStringLiteral("before-%1").arg(i),
+                                                          QStringLiteral("Before %1").arg(i)));
+            });
+            QVERIFY(await(
+                DatabaseService::replaceDatabase(backup, *live.db, PlatformFiles::headless())));
+            const QStringList copies = DatabaseService::beforeRestoreCopies(live.path());
+            QVERIFY(!copies.isEmpty());
+            made << copies.last();
+            QCOMPARE(copies, made.mid(std::max<qsizetype>(0, made.size() - 5)));
+        }
+        QCOMPARE(QSet<QString>(made.begin(), made.end()).size(), 7);
+        const QStringList copies = DatabaseService::beforeRestoreCopies(live.path());
+        for (int i = 0; i < copies.size(); ++i) {
+            QVERIFY2(QFileInfo(copies[i]).fileName().contains(QRegularExpression(
+                         QStringLiteral("^lumidex\\.db\\.before-restore-\\d{12}(-\\d+)?$"))),
+                     qPrintable(copies[i]));
+            QCOMPARE(QFile::permissions(copies[i]) & (QFile::ReadGroup | QFile::WriteGroup |
+                                                      QFile::ReadOther | QFile::WriteOther),
+                     QFile::Permissions());
+            // The copy made before restore n holds the card added just before it.
+            QVERIFY(titlesIn(copies[i]).contains(QStringLiteral("Before %1").arg(i + 3)));
+        }
+    }
+
+    // A restore that fails after the candidate is ready, here because
+    // another connection holds the write lock, keeps every copy as it was.
+    void failedRestoreKeepsEveryUndoCopy() {
+        TempDatabase live;
+        QTemporaryDir dir;
+        const QString backup = dir.filePath(QStringLiteral("backup.db"));
+        makeCurrentBackup(backup);
+        for (int i = 0; i < DatabaseService::kBeforeRestoreCopies; ++i)
+            QVERIFY(await(
+                DatabaseService::replaceDatabase(backup, *live.db, PlatformFiles::headless())));
+        live.run([](DbSession& s) {
+            s.createOrUpdateMetaCardRow(
+                cardCompanion(QStringLiteral("mine"), QStringLiteral("Mine")));
+        });
+        const QStringList copies = DatabaseService::beforeRestoreCopies(live.path());
+        QCOMPARE(copies.size(), DatabaseService::kBeforeRestoreCopies);
+        QHash<QString, QByteArray> hashes;
+        for (const QString& copy : copies)
+            hashes.insert(copy, fileHash(copy));
+
+        const RestorePreparation preparation =
+            await(DatabaseService::prepareRestore(backup, *live.db));
+        QVERIFY(preparation.ready());
+        await(live.db->barrier());
+        const QByteArray liveBefore = fileHash(live.path());
+        {
+            SqliteConnection writer(live.path());
+            writer.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+            QString error;
+            try {
+                await(DatabaseService::restorePrepared(*preparation.candidate, *live.db));
+            } catch (const std::exception& failure) {
+                error = QString::fromUtf8(failure.what());
+            }
+            QVERIFY2(error.contains(QStringLiteral("locked")), qPrintable(error));
+            writer.executeScript(QStringLiteral("ROLLBACK"));
+        }
+        QCOMPARE(DatabaseService::beforeRestoreCopies(live.path()), copies);
+        for (const QString& copy : copies)
+            QCOMPARE(fileHash(copy), hashes.value(copy));
+        await(live.db->barrier());
+        QCOMPARE(fileHash(live.path()), liveBefore);
+        QVERIFY(titles(live).contains(QStringLiteral("Mine")));
     }
 
     void cancelledPickChangesNothing() {

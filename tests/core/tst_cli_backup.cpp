@@ -97,7 +97,11 @@ private slots:
                            QStringLiteral("--yes")});
         QCOMPARE(r.code, 0);
         QCOMPARE(cli.titles(live), sourceTitles);
-        QCOMPARE(cli.titles(live + QStringLiteral(".before-restore")), liveTitles);
+        const QStringList kept =
+            QDir(cli.path(QString())).entryList({QStringLiteral("live.db.before-restore-*")});
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(r.out.contains(kept.first()));
+        QCOMPARE(cli.titles(cli.path(kept.first())), liveTitles);
         // The private copies went with the work.
         QCOMPARE(QDir(cli.cacheDir() + QStringLiteral("/lumidex"))
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -148,6 +152,35 @@ private slots:
                                         cli.path(QStringLiteral("no/such/folder/b.db"))});
         QCOMPARE(r.code, 1);
         QCOMPARE(errorLines(r), 1);
+    }
+
+    // The damaged file goes aside, the backup takes its place.
+    void importOverADamagedDatabase() {
+        Cli cli;
+        const QString source = cli.database(QStringLiteral("source.db"),
+                                            {QStringLiteral("Alpha"), QStringLiteral("Beta")});
+        const QString backup = cli.path(QStringLiteral("backup.db"));
+        QCOMPARE(cli.run(source, {QStringLiteral("backup"), QStringLiteral("export"), backup}).code,
+                 0);
+        const QString live = cli.database(QStringLiteral("live.db"), {QStringLiteral("Mine")});
+        {
+            QFile file(live);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(100, '\0'));
+        }
+        const QByteArray damaged = fileHash(live);
+        QVERIFY(cli.run(live, {QStringLiteral("list")}).code != 0);
+        QCOMPARE(fileHash(live), damaged);
+
+        const Result r = cli.run(live, {QStringLiteral("backup"), QStringLiteral("import"), backup,
+                                        QStringLiteral("--yes")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(cli.titles(live), cli.titles(source));
+        const QStringList aside =
+            QDir(cli.path(QString())).entryList({QStringLiteral("live.db.damaged-*")});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(fileHash(cli.path(aside.first())), damaged);
+        QVERIFY2(r.out.contains(aside.first()), qPrintable(r.out));
     }
 
     void markdownExport() {

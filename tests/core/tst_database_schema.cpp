@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace lumidex;
 using namespace lumidex::test;
 
@@ -35,14 +37,107 @@ int fileVersion(const QString& path) {
     return connection.userVersion();
 }
 
-QString normalized(QString sql) {
-    sql = sql.trimmed();
-    if (sql.endsWith(QLatin1Char(';')))
-        sql.chop(1);
-    return sql.replace(QStringLiteral("IF NOT EXISTS "), QString());
+// Every entity of a version 3 file as SQLite keeps it, in creation order:
+// the statements as they were when version 3 shipped. Files in users' hands
+// carry exactly these; a change here is a new schema version.
+const QList<SchemaEntity>& version3Schema() {
+    static const QList<SchemaEntity> entities = {
+        {"table", "meta_card_rows", "meta_card_rows",
+         "CREATE TABLE meta_card_rows (id TEXT NOT NULL, title TEXT NOT NULL, content TEXT NOT "
+         "NULL, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, sync_status INTEGER NOT "
+         "NULL DEFAULT 0, synced_at INTEGER NOT NULL, PRIMARY KEY (id))"},
+        {"index", "meta_card_rows_idx_title", "meta_card_rows",
+         "CREATE INDEX meta_card_rows_idx_title ON meta_card_rows(title)"},
+        {"index", "meta_card_rows_idx_updated_at", "meta_card_rows",
+         "CREATE INDEX meta_card_rows_idx_updated_at ON meta_card_rows(updated_at)"},
+        {"index", "meta_card_rows_idx_created_at", "meta_card_rows",
+         "CREATE INDEX meta_card_rows_idx_created_at ON meta_card_rows(created_at)"},
+        {"table", "meta_card_trash_rows", "meta_card_trash_rows",
+         "CREATE TABLE meta_card_trash_rows (id TEXT NOT NULL, tags TEXT NOT NULL DEFAULT '', "
+         "title TEXT NOT NULL, content TEXT NOT NULL, created_at INTEGER NOT NULL, updated_at "
+         "INTEGER NOT NULL, sync_status INTEGER NOT NULL DEFAULT 0, synced_at INTEGER NOT NULL, "
+         "PRIMARY KEY (id))"},
+        {"index", "meta_card_trash_rows_idx_title", "meta_card_trash_rows",
+         "CREATE INDEX meta_card_trash_rows_idx_title ON meta_card_trash_rows(title)"},
+        {"index", "meta_card_trash_rows_idx_updated_at", "meta_card_trash_rows",
+         "CREATE INDEX meta_card_trash_rows_idx_updated_at ON meta_card_trash_rows(updated_at)"},
+        {"index", "meta_card_trash_rows_idx_created_at", "meta_card_trash_rows",
+         "CREATE INDEX meta_card_trash_rows_idx_created_at ON meta_card_trash_rows(created_at)"},
+        {"table", "tag_rows", "tag_rows",
+         "CREATE TABLE tag_rows (id TEXT NOT NULL, name TEXT NOT NULL, created_at INTEGER NOT "
+         "NULL, updated_at INTEGER NOT NULL, PRIMARY KEY (id))"},
+        {"index", "tag_rows_updated_at", "tag_rows",
+         "CREATE INDEX tag_rows_updated_at ON tag_rows(updated_at)"},
+        {"index", "tag_rows_name", "tag_rows",
+         "CREATE UNIQUE INDEX tag_rows_name ON tag_rows(name)"},
+        {"table", "meta_card_tag_rows", "meta_card_tag_rows",
+         "CREATE TABLE meta_card_tag_rows (id TEXT NOT NULL, meta_card_id TEXT NOT NULL, tag_id "
+         "TEXT NOT NULL, created_at INTEGER NOT NULL, PRIMARY KEY (id))"},
+        {"index", "meta_card_tag_rows_meta_card_tag", "meta_card_tag_rows",
+         "CREATE UNIQUE INDEX meta_card_tag_rows_meta_card_tag ON meta_card_tag_rows(meta_card_id, "
+         "tag_id)"},
+        {"index", "meta_card_tag_rows_tag", "meta_card_tag_rows",
+         "CREATE INDEX meta_card_tag_rows_tag ON meta_card_tag_rows(tag_id)"},
+        {"index", "meta_card_rows_updated_at", "meta_card_tag_rows",
+         "CREATE INDEX meta_card_rows_updated_at ON meta_card_tag_rows(created_at)"},
+        {"table", "edge_rows", "edge_rows",
+         "CREATE TABLE edge_rows (id TEXT NOT NULL, meta_card_id TEXT NOT NULL, "
+         "parent_meta_card_id TEXT NOT NULL, created_at INTEGER NOT NULL, PRIMARY KEY (id))"},
+        {"index", "edge_rows_meta_card_parent_meta_card", "edge_rows",
+         "CREATE UNIQUE INDEX edge_rows_meta_card_parent_meta_card ON edge_rows(meta_card_id, "
+         "parent_meta_card_id)"},
+        {"index", "edge_rows_parent_meta_card", "edge_rows",
+         "CREATE INDEX edge_rows_parent_meta_card ON edge_rows(parent_meta_card_id)"},
+        {"table", "reference_rows", "reference_rows",
+         "CREATE TABLE reference_rows (id TEXT NOT NULL, meta_card_id TEXT NOT NULL, "
+         "reference_meta_card_id TEXT NOT NULL, created_at INTEGER NOT NULL, PRIMARY KEY (id))"},
+        {"index", "reference_rows_meta_card_reference_meta_card", "reference_rows",
+         "CREATE UNIQUE INDEX reference_rows_meta_card_reference_meta_card ON "
+         "reference_rows(meta_card_id, reference_meta_card_id)"},
+        {"index", "reference_rows_reference_meta_card", "reference_rows",
+         "CREATE INDEX reference_rows_reference_meta_card ON "
+         "reference_rows(reference_meta_card_id)"},
+        {"table", "project_rows", "project_rows",
+         "CREATE TABLE project_rows (id TEXT NOT NULL, name TEXT NOT NULL, tree TEXT NOT NULL "
+         "DEFAULT '', created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, PRIMARY KEY (id))"},
+        {"index", "project_rows_updated_at_index", "project_rows",
+         "CREATE INDEX project_rows_updated_at_index ON project_rows(updated_at)"},
+        {"index", "project_rows_name_index", "project_rows",
+         "CREATE UNIQUE INDEX project_rows_name_index ON project_rows(name)"},
+        {"table", "meta_card_project_rows", "meta_card_project_rows",
+         "CREATE TABLE meta_card_project_rows (id TEXT NOT NULL, meta_card_id TEXT NOT NULL, "
+         "project_id TEXT NOT NULL, used_at INTEGER, created_at INTEGER NOT NULL, PRIMARY KEY "
+         "(id))"},
+        {"index", "meta_card_project_rows_meta_card_project_index", "meta_card_project_rows",
+         "CREATE UNIQUE INDEX meta_card_project_rows_meta_card_project_index ON "
+         "meta_card_project_rows(meta_card_id, project_id)"},
+        {"table", "config_rows", "config_rows",
+         "CREATE TABLE config_rows (id TEXT NOT NULL, value TEXT NOT NULL DEFAULT '', created_at "
+         "INTEGER NOT NULL, updated_at INTEGER NOT NULL, PRIMARY KEY (id))"},
+    };
+    return entities;
 }
 
-}  // namespace
+QString describe(const SchemaEntity& e) {
+    return e.type + QLatin1Char(' ') + e.name + QStringLiteral(" on ") + e.table +
+           QStringLiteral(": ") + e.sql;
+}
+
+// Compares entity by entity so that a failure names the one that differs.
+void compareSchema(QList<SchemaEntity> actual, QList<SchemaEntity> expected, bool ordered) {
+    const auto byName = [](const SchemaEntity& a, const SchemaEntity& b) {
+        return a.name < b.name;
+    };
+    if (!ordered) {
+        std::sort(actual.begin(), actual.end(), byName);
+        std::sort(expected.begin(), expected.end(), byName);
+    }
+    for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i)
+        QCOMPARE(describe(actual[i]), describe(expected[i]));
+    QCOMPARE(actual.size(), expected.size());
+}
+
+} // namespace
 
 class TestDatabaseSchema : public QObject {
     Q_OBJECT
@@ -50,17 +145,7 @@ private slots:
     void newFileHasEveryEntityInOrder() {
         TempDatabase t;
         t.run([](DbSession&) {});
-        const QList<SchemaEntity> entities = readSchema(t.path());
-        const auto expected = schema::creationOrder();
-        QCOMPARE(entities.size(), 27);
-        QCOMPARE(entities.size(), expected.size());
-        int tables = 0;
-        for (int i = 0; i < entities.size(); ++i) {
-            QCOMPARE(entities[i].name, expected[i].first);
-            QCOMPARE(entities[i].sql, normalized(expected[i].second));
-            tables += entities[i].type == QLatin1String("table");
-        }
-        QCOMPARE(tables, 9);
+        compareSchema(readSchema(t.path()), version3Schema(), true);
         QCOMPARE(fileVersion(t.path()), 3);
     }
 
@@ -105,15 +190,8 @@ private slots:
             QVERIFY(trash.isEmpty());
         }
         QCOMPARE(fileVersion(path), 3);
-        QStringList names;
-        for (const SchemaEntity& e : readSchema(path))
-            names << e.name;
-        names.sort();
-        QStringList expected;
-        for (const auto& entity : schema::creationOrder())
-            expected << entity.first;
-        expected.sort();
-        QCOMPARE(names, expected);
+        // An upgraded file carries the same statements as a new one.
+        compareSchema(readSchema(path), version3Schema(), false);
     }
 
     void migrationPrintsItsLines() {

@@ -6,8 +6,10 @@
 #include "core/services/DatabaseService.h"
 #include "core/services/PlatformFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -35,6 +37,41 @@ CliResult runCli(const QStringList& args) {
     cli.waitForFinished(20000);
     return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
             QString::fromUtf8(cli.readAllStandardError())};
+}
+
+// Harms the database file at `path` the way a crash, a bad disk or a copy
+// that stopped half-way would.
+void damageFile(const QString& path, const QByteArray& damage) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        qFatal("cannot open %s", qPrintable(path));
+    if (damage == "zeroed header") {
+        file.write(QByteArray(100, '\0'));
+    } else if (damage == "truncated") {
+        file.resize(file.size() / 2);
+    } else if (damage == "page overwritten") {
+        // Page 3 of 4096 bytes: a b-tree page of the card table or an index.
+        file.seek(2 * 4096);
+        file.write(QByteArray(4096, '\xab'));
+    }
+}
+
+QString makeDamagedDatabase(const QString& path, const QByteArray& damage) {
+    {
+        MyDatabase db(path);
+        await(db.run([](DbSession& s) {
+            for (int i = 0; i < 300; ++i)
+                s.createOrUpdateMetaCardRow(cardCompanion(QStringLiteral("c%1").arg(i),
+                                                          QStringLiteral("Card %1").arg(i),
+                                                          QString(500, QLatin1Char('x'))));
+        }));
+    }
+    damageFile(path, damage);
+    return path;
+}
+
+QStringList damagedCopies(const QString& dir) {
+    return QDir(dir).entryList({QStringLiteral("lumidex.db.damaged-*")}, QDir::Files);
 }
 
 class DenyingFiles : public PlatformFiles {
@@ -189,6 +226,66 @@ private slots:
             return t;
         });
         QCOMPARE(titles, (QStringList{"Beta", "Alpha"}));
+    }
+
+    // A live file that cannot be read is never opened as a new empty
+    // database; a restore moves it aside and puts the backup in its place.
+    void restoreOverADamagedLiveDatabase_data() {
+        QTest::addColumn<QByteArray>("damage");
+        QTest::addColumn<bool>("foundAtOpen");
+        QTest::newRow("zeroed header") << QByteArray("zeroed header") << true;
+        QTest::newRow("truncated") << QByteArray("truncated") << true;
+        QTest::newRow("page overwritten") << QByteArray("page overwritten") << false;
+    }
+    void restoreOverADamagedLiveDatabase() {
+        QFETCH(QByteArray, damage);
+        QFETCH(bool, foundAtOpen);
+        QTemporaryDir dir;
+        const QString path =
+            makeDamagedDatabase(dir.filePath(QStringLiteral("lumidex.db")), damage);
+        const QByteArray damaged = fileHash(path);
+        const QString backup = dir.filePath(QStringLiteral("backup.db"));
+        createLegacyDatabase(backup, 2);
+
+        MyDatabase live(path);
+        QCOMPARE(await(live.probeDamage()), foundAtOpen);
+        if (foundAtOpen) {
+            QVERIFY_THROWS_EXCEPTION(DatabaseDamagedError, await(live.run([](DbSession& s) {
+                                         return s.listMetaCards();
+                                     })));
+        }
+        await(live.barrier());
+        QCOMPARE(fileHash(path), damaged);
+
+        QVERIFY(await(DatabaseService::replaceDatabase(backup, live, PlatformFiles::headless())));
+        QVERIFY(!live.isDamaged());
+        const auto cards = await(live.run([](DbSession& s) { return s.listMetaCards(); }));
+        QCOMPARE(cards.size(), 2);
+        const QStringList aside = damagedCopies(dir.path());
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(aside.first().contains(
+                     QRegularExpression(QStringLiteral("^lumidex\\.db\\.damaged-\\d{12}$"))),
+                 qPrintable(aside.first()));
+        QCOMPARE(fileHash(dir.filePath(aside.first())), damaged);
+        // Nothing sound to keep: the damaged file is the copy.
+        QCOMPARE(DatabaseService::beforeRestoreCopies(path), QStringList());
+        await(live.barrier());
+        QCOMPARE(runCli({QStringLiteral("check"), path}).exitCode, 0);
+    }
+
+    void startingEmptyKeepsTheDamagedFileAside() {
+        QTemporaryDir dir;
+        const QString path =
+            makeDamagedDatabase(dir.filePath(QStringLiteral("lumidex.db")), "zeroed header");
+        const QByteArray damaged = fileHash(path);
+        MyDatabase live(path);
+        QVERIFY(await(live.probeDamage()));
+        const QString aside = await(live.setAsideDamaged());
+        QCOMPARE(damagedCopies(dir.path()), QStringList{QFileInfo(aside).fileName()});
+        QCOMPARE(fileHash(aside), damaged);
+        QVERIFY(!live.isDamaged());
+        QCOMPARE(await(live.run([](DbSession& s) { return s.listMetaCards().size(); })), 0);
+        QCOMPARE(await(live.run([](DbSession& s) { return s.connection().userVersion(); })), 3);
     }
 
     void snapshotsAreCompleteDatabases() {

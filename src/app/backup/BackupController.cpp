@@ -4,8 +4,8 @@
 #include "app/shell/GlobalState.h"
 #include "app/shell/UiMessages.h"
 #include "core/backup/MarkdownExporter.h"
-#include "core/repositories/MetaCardRepository.h"
 #include "core/db/MyDatabase.h"
+#include "core/repositories/MetaCardRepository.h"
 #include "core/services/DatabaseService.h"
 #include "core/util/Background.h"
 #include "core/util/Futures.h"
@@ -135,8 +135,8 @@ void BackupController::importFrom(const QUrl& file) {
 void BackupController::askToRestore(const RestoreCandidate& candidate) {
     const QString content =
         Messages::tr(QStringLiteral("The backup holds @count cards. They replace all current "
-                                    "cards; the current database is kept beside it as "
-                                    "lumidex.db.before-restore."),
+                                    "cards; a copy of the current database is kept beside it "
+                                    "(lumidex.db.before-restore-…)."),
                      {{QStringLiteral("count"), QLocale().toString(candidate.cards)}});
     QPointer<BackupController> self(this);
     UiMessages::instance().showSimpleDialog(
@@ -151,7 +151,7 @@ void BackupController::askToRestore(const RestoreCandidate& candidate) {
 
 void BackupController::restore(const RestoreCandidate& candidate) {
     setBusy(true);
-    DatabaseService::restorePrepared(candidate, m_db).then(this, [this](QFuture<void> done) {
+    DatabaseService::restorePrepared(candidate, m_db).then(this, [this](QFuture<QString> done) {
         setBusy(false);
         const QString error = failureOf(done);
         if (!error.isEmpty())

@@ -540,8 +540,8 @@
         <translation>导出 Markdown 文件失败</translation>
     </message>
     <message>
-        <source>The backup holds @count cards. They replace all current cards; the current database is kept beside it as lumidex.db.before-restore.</source>
-        <translation>该备份包含 @count 张卡片，将替换当前的全部卡片；当前数据库会以 lumidex.db.before-restore 为名保留在同一目录中。</translation>
+        <source>The backup holds @count cards. They replace all current cards; a copy of the current database is kept beside it (lumidex.db.before-restore-…).</source>
+        <translation>该备份包含 @count 张卡片，将替换当前的全部卡片；当前数据库的副本会保留在同一目录中（lumidex.db.before-restore-…）。</translation>
     </message>
     <message>
         <source>Save</source>
@@ -654,6 +654,38 @@
     <message>
         <source>No projects yet</source>
         <translation>还没有项目</translation>
+    </message>
+    <message>
+        <source>The backup holds cards that break the rules of Lumidex</source>
+        <translation>该备份包含不符合灵卡规则的卡片</translation>
+    </message>
+    <message>
+        <source>The card database is damaged</source>
+        <translation>卡片数据库已损坏</translation>
+    </message>
+    <message>
+        <source>Whatever you choose, the damaged file is kept beside the new one.</source>
+        <translation>无论选择哪一项，损坏的文件都会保留在新文件旁边。</translation>
+    </message>
+    <message>
+        <source>Restore the newest undo copy</source>
+        <translation>恢复最新的撤销副本</translation>
+    </message>
+    <message>
+        <source>Import a backup file</source>
+        <translation>导入备份文件</translation>
+    </message>
+    <message>
+        <source>Start empty</source>
+        <translation>从空白开始</translation>
+    </message>
+    <message>
+        <source>Failed to start empty</source>
+        <translation>无法从空白开始</translation>
+    </message>
+    <message>
+        <source>The damaged file is kept as @name</source>
+        <translation>损坏的文件已保留为 @name</translation>
     </message>
 </context>
 </TS>

@@ -26,7 +26,7 @@ ApplicationWindow {
         id: rootLoader
         objectName: "restartableRoot"
         anchors.fill: parent
-        sourceComponent: MyApp {}
+        sourceComponent: DatabaseRecovery.damaged ? damagedScreen : myApp
 
         Connections {
             target: AppRoot
@@ -35,6 +35,15 @@ ApplicationWindow {
                 rootLoader.active = true
             }
         }
+    }
+
+    Component {
+        id: myApp
+        MyApp {}
+    }
+    Component {
+        id: damagedScreen
+        DamagedDatabaseScreen {}
     }
 
     Toast {}

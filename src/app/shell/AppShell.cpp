@@ -5,11 +5,13 @@
 #include "Navigation.h"
 #include "UiMessages.h"
 #include "WindowSizeKeeper.h"
+#include "app/backup/DatabaseRecovery.h"
 #include "app/cloud/CloudSyncState.h"
 #include "app/fonts/AppFonts.h"
 #include "app/home/HomeController.h"
 #include "app/latex/LatexTypesetter.h"
 #include "app/preferences/AppPreferences.h"
+#include "core/db/MyDatabase.h"
 #include "core/repositories/MetaCardRepository.h"
 #include "core/services/CoreServices.h"
 #include "core/services/PlatformFiles.h"
@@ -78,6 +80,9 @@ bool AppShell::start(QQmlApplicationEngine& engine) {
     registerShellServices();
     // Once per process, whatever the root does later.
     CloudSyncState::instance().start();
+    // Asked on the database thread; a damaged file turns the window into the
+    // recovery screen instead of the card list.
+    DatabaseRecovery::instance().attach(ServiceRegistry::instance().find<MyDatabase>());
 
     KeyValueStore& store = getStorage();
     const QSizeF size = LocalConfigService(store).readWindowSize();

@@ -31,6 +31,14 @@ public:
     explicit RowCountError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// The live database file cannot be opened or fails SQLite's quick check:
+// nothing is read from it or written to it until it is replaced.
+class DatabaseDamagedError : public std::runtime_error {
+public:
+    explicit DatabaseDamagedError(const QString& reason)
+        : std::runtime_error(("the card database is damaged: " + reason).toStdString()) {}
+};
+
 // A statement was issued from a thread other than the database's own.
 class WrongThreadError : public std::logic_error {
 public:

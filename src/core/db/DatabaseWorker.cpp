@@ -3,7 +3,12 @@
 #include "Schema.h"
 #include "core/util/Logger.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
+
+#include <sqlite3.h>
 
 #include <utility>
 
@@ -13,15 +18,175 @@ DatabaseWorker::DatabaseWorker(QString path) : m_path(std::move(path)) {}
 
 DatabaseWorker::~DatabaseWorker() = default;
 
+namespace {
+
+bool isDamageCode(int code) {
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+quint32 bigEndian(const QByteArray& bytes, int offset, int size) {
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes.at(offset + i));
+    return value;
+}
+
+// A file cut short after its header (a copy that stopped half-way) opens
+// without complaint: its header still names more pages than it holds. The
+// count is only trusted when SQLite marked it valid, and a WAL beside the
+// file may hold the missing pages.
+QString truncation(const QString& path) {
+    if (QFile::exists(path + QStringLiteral("-wal")))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith("SQLite format 3"))
+        return {};
+    const quint32 rawPageSize = bigEndian(header, 16, 2);
+    const qint64 pageSize = rawPageSize == 1 ? 65536 : rawPageSize;
+    const quint32 pages = bigEndian(header, 28, 4);
+    if (pages == 0 || bigEndian(header, 24, 4) != bigEndian(header, 92, 4))
+        return {};
+    if (file.size() >= pageSize * pages)
+        return {};
+    return QStringLiteral("the file holds %1 bytes of %2").arg(file.size()).arg(pageSize * pages);
+}
+
+QString quickCheck(SqliteConnection& connection) {
+    Statement check = connection.prepare(QStringLiteral("PRAGMA quick_check"));
+    QStringList answers;
+    while (check.step())
+        answers << check.text(0);
+    return answers.join(QStringLiteral("; "));
+}
+
+QString freeName(const QString& base) {
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+const QStringList& journalSuffixes() {
+    static const QStringList suffixes = {QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                         QStringLiteral("-shm")};
+    return suffixes;
+}
+
+} // namespace
+
 DbSession& DatabaseWorker::session() {
+    if (m_damaged)
+        throw DatabaseDamagedError(m_damage);
     if (!m_session) {
-        auto connection = std::make_unique<SqliteConnection>(m_path);
-        schema::createOrUpgrade(*connection);
-        m_connection = std::move(connection);
+        try {
+            const QString cut = truncation(m_path);
+            if (!cut.isEmpty())
+                throw DatabaseError(SQLITE_CORRUPT, SQLITE_CORRUPT, cut);
+            auto connection = std::make_unique<SqliteConnection>(m_path);
+            schema::createOrUpgrade(*connection);
+            m_connection = std::move(connection);
+        } catch (const DatabaseError& error) {
+            if (!isDamageCode(error.code()))
+                throw;
+            markDamaged(QString::fromUtf8(error.what()));
+            throw DatabaseDamagedError(m_damage);
+        }
         m_session = std::make_unique<DbSession>(*m_connection);
         logger().debug(QStringLiteral("database opened"), {{"path", m_path}});
     }
     return *m_session;
+}
+
+bool DatabaseWorker::checkSound() {
+    try {
+        session();
+        const QString answer = quickCheck(*m_connection);
+        if (answer != QLatin1String("ok"))
+            markDamaged(QStringLiteral("quick check: ") + answer);
+    } catch (const DatabaseDamagedError&) {
+    } catch (const DatabaseError& error) {
+        if (!isDamageCode(error.code()))
+            throw;
+        markDamaged(QString::fromUtf8(error.what()));
+    }
+    return !m_damaged;
+}
+
+void DatabaseWorker::noteFailure(std::exception_ptr failure) {
+    if (!m_connection || m_damaged)
+        return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseError& error) {
+        if (!isDamageCode(error.code()))
+            return;
+        try {
+            checkSound();
+        } catch (const std::exception& other) {
+            logger().error(QStringLiteral("database check failed"),
+                           {{"error", QString::fromUtf8(other.what())}});
+        }
+    } catch (...) {
+    }
+}
+
+void DatabaseWorker::markDamaged(const QString& reason) {
+    closeConnection();
+    m_damaged = true;
+    m_damage = reason;
+    logger().error(QStringLiteral("database damaged"), {{"path", m_path}, {"error", reason}});
+    emit damageChanged(true);
+}
+
+void DatabaseWorker::closeConnection() {
+    m_session.reset();
+    m_connection.reset();
+}
+
+QString DatabaseWorker::moveDamagedAside() {
+    closeConnection();
+    const QString aside =
+        freeName(m_path + QStringLiteral(".damaged-") +
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss")));
+    if (!QFile::rename(m_path, aside))
+        throw std::runtime_error(
+            QStringLiteral("cannot move %1 aside to %2").arg(m_path, aside).toStdString());
+    // A journal left beside the damaged file belongs to it, not to the new one.
+    for (const QString& suffix : journalSuffixes()) {
+        if (QFileInfo::exists(m_path + suffix) && !QFile::rename(m_path + suffix, aside + suffix))
+            logger().error(QStringLiteral("journal not moved aside"), {{"path", m_path + suffix}});
+    }
+    logger().info(QStringLiteral("damaged database moved aside"), {{"path", aside}});
+    return aside;
+}
+
+void DatabaseWorker::reopenAfterReplacement() {
+    m_damaged = false;
+    m_damage.clear();
+    session();
+    emit damageChanged(false);
+    markChanged(ChangeSet::untracedTables(allTables()));
+}
+
+QString DatabaseWorker::setAsideDamaged() {
+    const QString aside = moveDamagedAside();
+    reopenAfterReplacement();
+    return aside;
+}
+
+QString DatabaseWorker::replaceDamaged(const QString& replacement) {
+    const QString aside = moveDamagedAside();
+    if (!QFile::rename(replacement, m_path)) {
+        // The damaged file goes back: a missing database would be created empty.
+        QFile::rename(aside, m_path);
+        throw std::runtime_error(
+            QStringLiteral("cannot move %1 to %2").arg(replacement, m_path).toStdString());
+    }
+    reopenAfterReplacement();
+    return aside;
 }
 
 void DatabaseWorker::afterTask() {
@@ -77,8 +242,7 @@ void DatabaseWorker::flush() {
 
 void DatabaseWorker::close() {
     m_watches.clear();
-    m_session.reset();
-    m_connection.reset();
+    closeConnection();
 }
 
 }  // namespace lumidex

@@ -24,10 +24,28 @@ public:
     explicit DatabaseWorker(QString path);
     ~DatabaseWorker() override;
 
-    // Opens the file on first use, creating or upgrading its schema.
+    // Opens the file on first use, creating or upgrading its schema. Throws
+    // DatabaseDamagedError while the file is known to be damaged.
     DbSession& session();
     bool isOpen() const { return m_connection != nullptr; }
     const QString& path() const { return m_path; }
+
+    // A damaged file is never opened again nor replaced by an empty one:
+    // it waits for setAsideDamaged() or replaceDamaged().
+    bool isDamaged() const { return m_damaged; }
+    // Opens the file if needed and runs SQLite's quick check; false (and the
+    // file marked damaged) when either fails.
+    bool checkSound();
+    // After a task failed: a corruption error is confirmed by a quick check
+    // before the file is marked damaged (the error may come from another file).
+    void noteFailure(std::exception_ptr failure);
+    // Moves the damaged file and its journal files aside as
+    // "<path>.damaged-<yyMMddHHmmss>" and opens a new empty database in its
+    // place. Returns the new name of the damaged file.
+    QString setAsideDamaged();
+    // The same, with the complete database at `replacement` (a file in the
+    // same folder, renamed into place) instead of an empty one.
+    QString replaceDamaged(const QString& replacement);
 
     // Called after every task.
     void afterTask();
@@ -41,9 +59,14 @@ public:
 
 signals:
     void changesCommitted(lumidex::TableSet tables);
+    void damageChanged(bool damaged);
 
 private:
     void flush();
+    void markDamaged(const QString& reason);
+    void closeConnection();
+    QString moveDamagedAside();
+    void reopenAfterReplacement();
 
     struct Watch {
         TableSet tables;
@@ -55,6 +78,8 @@ private:
     QString m_path;
     std::unique_ptr<SqliteConnection> m_connection;
     std::unique_ptr<DbSession> m_session;
+    bool m_damaged = false;
+    QString m_damage;
     std::map<quint64, Watch> m_watches;
     bool m_flushScheduled = false;
 };

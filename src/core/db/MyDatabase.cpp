@@ -27,6 +27,13 @@ MyDatabase::MyDatabase(const QString& path, QObject* parent)
     m_worker->moveToThread(m_thread);
     connect(m_worker, &DatabaseWorker::changesCommitted, this, &MyDatabase::tablesChanged,
             Qt::QueuedConnection);
+    // Set on the database thread, so that a caller that learns of a failure
+    // through a future already sees the state that failure left.
+    connect(
+        m_worker, &DatabaseWorker::damageChanged, m_worker,
+        [this](bool damaged) { m_damaged.store(damaged); }, Qt::DirectConnection);
+    connect(m_worker, &DatabaseWorker::damageChanged, this, &MyDatabase::damageChanged,
+            Qt::QueuedConnection);
     m_thread->start();
 }
 
@@ -64,7 +71,27 @@ void MyDatabase::post(std::function<void(DatabaseWorker&)> task) {
 }
 
 void MyDatabase::notifyTablesChanged(TableSet tables) {
-    post([tables](DatabaseWorker& worker) { worker.markChanged(ChangeSet::untracedTables(tables)); });
+    post([tables](DatabaseWorker& worker) {
+        worker.markChanged(ChangeSet::untracedTables(tables));
+    });
+}
+
+QFuture<bool> MyDatabase::probeDamage() {
+    return runOnWorker([](DatabaseWorker& worker) {
+        try {
+            worker.session();
+        } catch (const DatabaseDamagedError&) {
+        }
+        return worker.isDamaged();
+    });
+}
+
+QFuture<QString> MyDatabase::setAsideDamaged() {
+    return runOnWorker([](DatabaseWorker& worker) {
+        if (!worker.isDamaged())
+            throw std::logic_error("the database is not damaged");
+        return worker.setAsideDamaged();
+    });
 }
 
 void MyDatabase::fireAndForget(const QString& name, std::function<void(DbSession&)> write) {
@@ -72,6 +99,7 @@ void MyDatabase::fireAndForget(const QString& name, std::function<void(DbSession
         try {
             write(worker.session());
         } catch (const std::exception& error) {
+            worker.noteFailure(std::current_exception());
             logger().error(QStringLiteral("queued write failed"),
                            {{"statement", name}, {"error", QString::fromUtf8(error.what())}});
         }

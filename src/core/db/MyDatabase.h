@@ -45,8 +45,20 @@ public:
 
     // Runs `body(DbSession&)` on the database thread; the future carries its
     // result or its exception.
+    template <class F> auto run(F body) -> QFuture<std::invoke_result_t<F, DbSession&>>;
+    // The same with the worker itself, for work on the file as a whole
+    // (restore, recovery of a damaged file) that may run without a session.
     template <class F>
-    auto run(F body) -> QFuture<std::invoke_result_t<F, DbSession&>>;
+    auto runOnWorker(F body) -> QFuture<std::invoke_result_t<F, DatabaseWorker&>>;
+
+    // Whether the file was last found damaged (see DatabaseWorker); follows
+    // damageChanged.
+    bool isDamaged() const { return m_damaged.load(); }
+    // Opens the file if it is not open yet; true when it is damaged.
+    QFuture<bool> probeDamage();
+    // Moves the damaged file aside and starts a new empty database; the
+    // future carries the damaged file's new name.
+    QFuture<QString> setAsideDamaged();
 
     // The same as one transaction: everything commits together or nothing does.
     template <class F>
@@ -98,6 +110,8 @@ public:
 signals:
     // Emitted on the owner's thread after every committed change.
     void tablesChanged(lumidex::TableSet tables);
+    // The file was found damaged, or a damaged file was replaced.
+    void damageChanged(bool damaged);
 
 private:
     void post(std::function<void(DatabaseWorker&)> task);
@@ -107,6 +121,7 @@ private:
     QThread* m_thread;
     DatabaseWorker* m_worker;
     std::atomic<quint64> m_nextWatchId{1};
+    std::atomic_bool m_damaged{false};
     std::shared_ptr<SearchIndexSlot> m_searchIndex;
 };
 
@@ -116,21 +131,25 @@ inline std::unique_ptr<MyDatabase> constructDb(const QString& path = {}) {
     return std::make_unique<MyDatabase>(path);
 }
 
+template <class F> auto MyDatabase::run(F body) -> QFuture<std::invoke_result_t<F, DbSession&>> {
+    return runOnWorker([body](DatabaseWorker& worker) mutable { return body(worker.session()); });
+}
+
 template <class F>
-auto MyDatabase::run(F body) -> QFuture<std::invoke_result_t<F, DbSession&>> {
-    using R = std::invoke_result_t<F, DbSession&>;
+auto MyDatabase::runOnWorker(F body) -> QFuture<std::invoke_result_t<F, DatabaseWorker&>> {
+    using R = std::invoke_result_t<F, DatabaseWorker&>;
     auto promise = std::make_shared<QPromise<R>>();
     QFuture<R> future = promise->future();
     promise->start();
     post([promise, body](DatabaseWorker& worker) mutable {
         try {
-            DbSession& session = worker.session();
             if constexpr (std::is_void_v<R>) {
-                body(session);
+                body(worker);
             } else {
-                promise->addResult(body(session));
+                promise->addResult(body(worker));
             }
         } catch (...) {
+            worker.noteFailure(std::current_exception());
             promise->setException(std::current_exception());
         }
         promise->finish();
@@ -162,6 +181,7 @@ WatchSubscription MyDatabase::watchChanges(TableSet tables, Query query, QObject
                 },
                 Qt::QueuedConnection);
         } catch (const std::exception& error) {
+            worker.noteFailure(std::current_exception());
             const QString message = QString::fromUtf8(error.what());
             logger().error(QStringLiteral("watched read failed"), {{"error", message}});
             if (onError && receiver) {

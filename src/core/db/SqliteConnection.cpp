@@ -167,6 +167,11 @@ SqliteConnection::SqliteConnection(const QString& path, Mode mode)
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
     try {
+        // Any file may come from someone else (a backup, a download): SQL may
+        // not corrupt it on purpose, and what its schema holds (triggers,
+        // views) may call no function with side effects.
+        check(sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr));
+        check(sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr));
         registerTextFunctions(m_db);
     } catch (...) {
         sqlite3_close(m_db);

@@ -10,7 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <algorithm>
 
 #include <filesystem>
 
@@ -79,8 +83,77 @@ bool DatabaseService::isDatabaseFile(const QString& path, const QString& databas
            QFileInfo(path).absoluteFilePath() == QFileInfo(databasePath).absoluteFilePath();
 }
 
-QString DatabaseService::beforeRestorePath(const QString& databasePath) {
-    return databasePath + QStringLiteral(".before-restore");
+namespace {
+
+struct BeforeRestoreCopy {
+    QString path;
+    QString time;
+    int counter;
+};
+
+QList<BeforeRestoreCopy> listBeforeRestoreCopies(const QString& databasePath) {
+    const QFileInfo live(databasePath);
+    const QRegularExpression pattern(QLatin1Char('^') +
+                                     QRegularExpression::escape(live.fileName()) +
+                                     QStringLiteral("\\.before-restore-(\\d{12})(?:-(\\d+))?$"));
+    QList<BeforeRestoreCopy> copies;
+    const QDir dir = live.absoluteDir();
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (match.hasMatch())
+            copies.append({dir.filePath(name), match.captured(1),
+                           match.captured(2).isEmpty() ? 1 : match.captured(2).toInt()});
+    }
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) {
+        return a.time != b.time ? a.time < b.time : a.counter < b.counter;
+    });
+    return copies;
+}
+
+// Two restores within one second keep a copy each.
+QString newBeforeRestorePath(const QString& databasePath) {
+    const QString base = databasePath + QStringLiteral(".before-restore-") + timestampString();
+    QString path = base;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = base + QLatin1Char('-') + QString::number(n);
+    return path;
+}
+
+void pruneBeforeRestoreCopies(const QString& databasePath) {
+    QList<BeforeRestoreCopy> copies = listBeforeRestoreCopies(databasePath);
+    while (copies.size() > DatabaseService::kBeforeRestoreCopies) {
+        const QString oldest = copies.takeFirst().path;
+        if (!QFile::remove(oldest))
+            logger().error(QStringLiteral("old restore copy not removed"), {{"path", oldest}});
+    }
+}
+
+// The restored database is built beside the damaged one, so that it can be
+// renamed into its place.
+QString privateCopyBeside(const QString& source, const QString& databasePath) {
+    const QFileInfo live(databasePath);
+    QTemporaryFile part(live.absoluteDir().filePath(QLatin1Char('.') + live.fileName() +
+                                                    QStringLiteral(".XXXXXX.part")));
+    if (!part.open())
+        throw std::runtime_error(QStringLiteral("cannot write to %1: %2")
+                                     .arg(live.absolutePath(), part.errorString())
+                                     .toStdString());
+    part.close();
+    {
+        SqliteConnection from(source, SqliteConnection::Mode::ReadOnly);
+        from.backupTo(part.fileName());
+    }
+    part.setAutoRemove(false);
+    return part.fileName();
+}
+
+} // namespace
+
+QStringList DatabaseService::beforeRestoreCopies(const QString& databasePath) {
+    QStringList paths;
+    for (const BeforeRestoreCopy& copy : listBeforeRestoreCopies(databasePath))
+        paths << copy.path;
+    return paths;
 }
 
 QString DatabaseService::backupFileName() {
@@ -136,14 +209,39 @@ QFuture<RestorePreparation> DatabaseService::prepareRestore(const QString& path,
     return runInBackground([path, live] { return lumidex::prepareRestore(path, live); });
 }
 
-QFuture<void> DatabaseService::restorePrepared(const RestoreCandidate& candidate, MyDatabase& db) {
-    return db.run([candidate](DbSession& session) {
-        const QString live = session.connection().path();
-        writeSnapshotAtomically(session.connection(), beforeRestorePath(live));
-        session.restoreFrom(candidate.copy.path());
+QFuture<QString> DatabaseService::restorePrepared(const RestoreCandidate& candidate,
+                                                  MyDatabase& db) {
+    return db.runOnWorker([candidate](DatabaseWorker& worker) {
+        const QString live = worker.path();
+        QString kept;
+        if (worker.checkSound()) {
+            // Only now that the candidate is complete: a refused or failed
+            // candidate must leave the copies as they were.
+            kept = newBeforeRestorePath(live);
+            writeSnapshotAtomically(worker.session().connection(), kept);
+            QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner);
+            try {
+                worker.session().restoreFrom(candidate.copy.path());
+            } catch (...) {
+                // The live database is as it was: the copy is no generation.
+                QFile::remove(kept);
+                throw;
+            }
+            pruneBeforeRestoreCopies(live);
+        } else {
+            const QString replacement = privateCopyBeside(candidate.copy.path(), live);
+            try {
+                kept = worker.replaceDamaged(replacement);
+            } catch (...) {
+                QFile::remove(replacement);
+                throw;
+            }
+        }
         logger().info(QStringLiteral("database restored"),
                       {{"cards", QString::number(candidate.cards)},
-                       {"version", QString::number(candidate.schemaVersion)}});
+                       {"version", QString::number(candidate.schemaVersion)},
+                       {"kept", kept}});
+        return kept;
     });
 }
 
@@ -160,7 +258,7 @@ QFuture<bool> DatabaseService::replaceDatabase(const QString& givenPath, MyDatab
         .then([&db](const std::optional<RestoreCandidate>& candidate) {
             if (!candidate)
                 return QtFuture::makeReadyFuture(false);
-            return restorePrepared(*candidate, db).then([] { return true; });
+            return restorePrepared(*candidate, db).then([](const QString&) { return true; });
         })
         .unwrap();
 }
@@ -171,7 +269,7 @@ QFuture<void> DatabaseService::restoreFromFile(const QString& path, MyDatabase& 
             if (!preparation.ready())
                 throw std::runtime_error(
                     ("not a backup that can be restored: " + preparation.detail).toStdString());
-            return restorePrepared(*preparation.candidate, db);
+            return restorePrepared(*preparation.candidate, db).then([](const QString&) {});
         })
         .unwrap();
 }

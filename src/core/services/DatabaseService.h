@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFuture>
 #include <QString>
+#include <QStringList>
 
 namespace lumidex {
 
@@ -24,9 +25,11 @@ public:
     // Whether `path` names the database file at `databasePath` (also through
     // another name or link): nothing may be written over it.
     static bool isDatabaseFile(const QString& path, const QString& databasePath);
-    // The live database as it was before the latest restore, beside it, so a
-    // mistaken import can be undone by hand.
-    static QString beforeRestorePath(const QString& databasePath);
+    // The live database as it was before each of the latest restores, beside
+    // it as "<name>.before-restore-<yyMMddHHmmss>", so that a mistaken import
+    // can be undone by hand; oldest first.
+    static QStringList beforeRestoreCopies(const QString& databasePath);
+    static constexpr int kBeforeRestoreCopies = 5;
 
     // "lumidex_" + timestamp + ".db".
     static QString backupFileName();
@@ -50,10 +53,13 @@ public:
     // Copies, upgrades and checks the file at `path` in private; the live
     // database is not touched. Runs on a pool thread.
     static QFuture<RestorePreparation> prepareRestore(const QString& path, MyDatabase& db);
-    // Keeps the live database as beforeRestorePath(), then replaces its whole
-    // content by the candidate and signals every table. Nothing changes
-    // unless every step succeeds.
-    static QFuture<void> restorePrepared(const RestoreCandidate& candidate, MyDatabase& db);
+    // Keeps the live database as a new before-restore copy (the oldest
+    // beyond kBeforeRestoreCopies go), then replaces its whole content by the
+    // candidate and signals every table. Nothing changes, the copies kept
+    // before included, unless every step succeeds. A live file that cannot
+    // be opened or fails SQLite's quick check is moved aside as damaged
+    // instead of copied. The future carries where the old database is kept.
+    static QFuture<QString> restorePrepared(const RestoreCandidate& candidate, MyDatabase& db);
 
     // Prepares and restores without asking. Fails with BackupToSelfException
     // for an empty or unreadable file; false, with nothing changed, when

@@ -4,10 +4,13 @@
 #include "DatabaseService.h"
 #include "core/db/Schema.h"
 #include "core/db/SqliteConnection.h"
+#include "core/db/Transaction.h"
 #include "core/util/Logger.h"
 
 #include <QFile>
 #include <QSet>
+
+#include <sqlite3.h>
 
 namespace lumidex {
 
@@ -88,45 +91,125 @@ QString copyInto(QFile& source, const ScratchDir& scratch) {
     return path;
 }
 
-RestorePreparation inspectCopy(const QString& copyPath) {
+QString quoted(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// Triggers would fire during the upgrade, and a view may stand where one of
+// our tables is to be created; neither is ever copied, so they go first.
+void dropTriggersAndViews(SqliteConnection& connection) {
+    QList<std::pair<QString, QString>> entities;
+    {
+        Statement list = connection.prepare(QStringLiteral(
+            "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view')"));
+        while (list.step())
+            entities.append({list.text(0).toUpper(), list.text(1)});
+    }
+    for (const auto& [type, name] : entities)
+        connection.executeScript(QStringLiteral("DROP %1 IF EXISTS %2").arg(type, quoted(name)));
+}
+
+// Rows that our schema takes but the application does not.
+class RuleBreak : public std::runtime_error {
+public:
+    explicit RuleBreak(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Builds `freshPath` from nothing with our own schema and copies into it the
+// rows of our tables, only our columns, in one transaction. Our NOT NULL
+// columns, primary keys and unique indexes refuse what breaks them
+// (DatabaseError with SQLITE_CONSTRAINT); a title held by two cards is
+// refused as a RuleBreak.
+void copyRowsInto(const QString& freshPath, const QString& candidatePath) {
+    SqliteConnection fresh(freshPath);
+    schema::createOrUpgrade(fresh);
+    {
+        Statement attach = fresh.prepare(QStringLiteral("ATTACH DATABASE ?1 AS candidate"));
+        attach.bind(1, candidatePath);
+        attach.execute();
+    }
+    {
+        Transaction transaction(fresh);
+        for (quint16 bit = 1; bit <= quint16(Table::ConfigRows); bit <<= 1) {
+            const TableInfo& info = schema::tableInfo(Table(bit));
+            QStringList columns;
+            for (const ColumnInfo& column : info.columns)
+                columns << quoted(column.name);
+            const QString list = columns.join(QStringLiteral(", "));
+            fresh.executeScript(
+                QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM candidate.%1")
+                    .arg(quoted(info.name), list));
+        }
+        Statement duplicate = fresh.prepare(QStringLiteral(
+            "SELECT title FROM main.meta_card_rows GROUP BY title HAVING count(*) > 1 LIMIT 1"));
+        if (duplicate.step())
+            throw RuleBreak(
+                QStringLiteral("more than one card has the title \"%1\"").arg(duplicate.text(0)));
+        duplicate.reset();
+        transaction.commit();
+    }
+    fresh.executeScript(QStringLiteral("DETACH DATABASE candidate"));
+}
+
+RestorePreparation inspectCopy(const QString& copyPath,
+                               const std::shared_ptr<ScratchDir>& scratch) {
     int version = 0;
-    SqliteConnection connection(copyPath);
-    QSet<QString> tables;
+    {
+        SqliteConnection connection(copyPath);
+        QSet<QString> tables;
+        try {
+            tables = tableNamesOf(connection);
+            version = connection.userVersion();
+        } catch (const DatabaseError& error) {
+            return refuse(RestoreOutcome::NotLumidex, QString::fromUtf8(error.what()));
+        }
+        for (const QString& table : cardTables()) {
+            if (!tables.contains(table))
+                return refuse(RestoreOutcome::NotLumidex,
+                              QStringLiteral("not a Lumidex database (no table %1)").arg(table));
+        }
+        const QString integrity = quickCheck(connection);
+        if (integrity != QLatin1String("ok"))
+            return refuse(RestoreOutcome::Damaged,
+                          QStringLiteral("integrity check failed: ") + integrity);
+        if (version > schema::kVersion)
+            return refuse(RestoreOutcome::TooNew,
+                          QStringLiteral("schema version %1 is newer than %2")
+                              .arg(version)
+                              .arg(schema::kVersion));
+
+        // The copy is only read from below; its journal mode does not matter,
+        // but a copy in WAL mode would leave files beside it.
+        connection.executeScript(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        dropTriggersAndViews(connection);
+        try {
+            schema::createOrUpgrade(connection);
+            requireCurrentTables(connection);
+            if (connection.userVersion() != schema::kVersion)
+                throw std::runtime_error("schema version unchanged by the upgrade");
+        } catch (const std::exception& error) {
+            return refuse(RestoreOutcome::CannotUpgrade,
+                          QStringLiteral("cannot upgrade schema version %1: %2")
+                              .arg(version)
+                              .arg(QString::fromUtf8(error.what())));
+        }
+    }
+
+    const QString freshPath = scratch->filePath(QStringLiteral("restore.db"), true);
     try {
-        tables = tableNamesOf(connection);
-        version = connection.userVersion();
+        copyRowsInto(freshPath, copyPath);
+    } catch (const RuleBreak& error) {
+        return refuse(RestoreOutcome::BreaksRules, QString::fromUtf8(error.what()));
     } catch (const DatabaseError& error) {
-        return refuse(RestoreOutcome::NotLumidex, QString::fromUtf8(error.what()));
+        if (error.code() == SQLITE_CONSTRAINT)
+            return refuse(RestoreOutcome::BreaksRules, QString::fromUtf8(error.what()));
+        throw;
     }
-    for (const QString& table : cardTables()) {
-        if (!tables.contains(table))
-            return refuse(RestoreOutcome::NotLumidex,
-                          QStringLiteral("not a Lumidex database (no table %1)").arg(table));
-    }
-    const QString integrity = quickCheck(connection);
-    if (integrity != QLatin1String("ok"))
-        return refuse(RestoreOutcome::Damaged,
-                      QStringLiteral("integrity check failed: ") + integrity);
-    if (version > schema::kVersion)
-        return refuse(RestoreOutcome::TooNew, QStringLiteral("schema version %1 is newer than %2")
-                                                  .arg(version)
-                                                  .arg(schema::kVersion));
+    // Only the new database goes on; the copy may be as large again.
+    QFile::remove(copyPath);
 
-    // A backup taken from a database in WAL mode would switch the live file
-    // to WAL through the copied header.
-    connection.executeScript(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    try {
-        schema::createOrUpgrade(connection);
-        requireCurrentTables(connection);
-        if (connection.userVersion() != schema::kVersion)
-            throw std::runtime_error("schema version unchanged by the upgrade");
-    } catch (const std::exception& error) {
-        return refuse(RestoreOutcome::CannotUpgrade,
-                      QStringLiteral("cannot upgrade schema version %1: %2")
-                          .arg(version)
-                          .arg(QString::fromUtf8(error.what())));
-    }
-
+    SqliteConnection connection(freshPath, SqliteConnection::Mode::ReadOnly);
     RestorePreparation result;
     result.outcome = RestoreOutcome::Ready;
     RestoreCandidate candidate;
@@ -135,6 +218,7 @@ RestorePreparation inspectCopy(const QString& copyPath) {
     candidate.tags = countRows(connection, QStringLiteral("tag_rows"));
     candidate.projects = countRows(connection, QStringLiteral("project_rows"));
     candidate.trash = countRows(connection, QStringLiteral("meta_card_trash_rows"));
+    candidate.copy = ScratchFile(scratch, freshPath);
     result.candidate = candidate;
     return result;
 }
@@ -155,6 +239,8 @@ QString RestorePreparation::messageKey() const {
         return QStringLiteral("The backup comes from a newer version of Lumidex");
     case RestoreOutcome::CannotUpgrade:
         return QStringLiteral("The backup cannot be upgraded to this version");
+    case RestoreOutcome::BreaksRules:
+        return QStringLiteral("The backup holds cards that break the rules of Lumidex");
     case RestoreOutcome::Unreadable:
         return QStringLiteral("Cannot read the backup file");
     case RestoreOutcome::Failed:
@@ -184,13 +270,13 @@ RestorePreparation prepareRestore(const QString& path, const QString& liveDataba
 
     RestorePreparation result;
     try {
-        result = inspectCopy(copyPath);
+        result = inspectCopy(copyPath, scratch);
     } catch (const DatabaseError& error) {
         // Anything SQLite cannot read through is not a backup we can trust.
         result = refuse(RestoreOutcome::Damaged, QString::fromUtf8(error.what()));
+    } catch (const std::exception& error) {
+        result = refuse(RestoreOutcome::Failed, QString::fromUtf8(error.what()));
     }
-    if (result.candidate)
-        result.candidate->copy = ScratchFile(scratch, copyPath);
     logger().info(QStringLiteral("restore candidate"),
                   {{"path", path},
                    {"outcome", QString::number(int(result.outcome))},

@@ -17,12 +17,15 @@ enum class RestoreOutcome {
     Damaged,       // fails SQLite's quick check
     TooNew,        // written by a newer version of the application
     CannotUpgrade, // the upgrade to the current schema fails on it
+    BreaksRules,   // rows our schema refuses: a NULL title, a title or id twice
     Failed,        // our own side failed: no space for the copy, no private folder
 };
 
-// A backup file made ready for a restore: a private copy, upgraded to the
-// current schema and checked. The restore reads this copy and nothing else,
-// so what is restored is exactly what was checked.
+// A backup file made ready for a restore: a new private database with our
+// own schema holding the rows of our tables, copied column by column out of
+// an upgraded copy of the picked file. Nothing else of that file (triggers,
+// views, indexes, other tables) comes along. The restore reads this database
+// and nothing else, so what is restored is exactly what was checked.
 struct RestoreCandidate {
     ScratchFile copy;
     int schemaVersion = 0; // of the picked file, before the upgrade

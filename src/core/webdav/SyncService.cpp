@@ -507,10 +507,21 @@ QFuture<bool> SyncService::restoreBackupFile(const WebdavEntry& file) {
         return s.ensureClient()
             .then(&s,
                   [&s](const std::shared_ptr<WebdavClient>& client) {
-                      logger().info(QStringLiteral("backup database before restore backup file"));
-                      return s.upload(client, true).then(&s, [client](const QString&) {
-                          return client;
-                      });
+                      // A damaged database cannot be copied; the restore keeps
+                      // it aside beside the new one instead.
+                      return s.m_db->probeDamage()
+                          .then(
+                              &s,
+                              [&s, client](bool damaged) {
+                                  if (damaged)
+                                      return QtFuture::makeReadyFuture(client);
+                                  logger().info(
+                                      QStringLiteral("backup database before restore backup file"));
+                                  return s.upload(client, true).then(&s, [client](const QString&) {
+                                      return client;
+                                  });
+                              })
+                          .unwrap();
                   })
             .unwrap()
             .then(&s,
