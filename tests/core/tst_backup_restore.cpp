@@ -418,7 +418,10 @@ private slots:
             s.createOrUpdateMetaCardRow(
                 cardCompanion(QStringLiteral("new"), QStringLiteral("New")));
         });
-        QCOMPARE(titles(live), QStringList(expected) << QStringLiteral("New"));
+        QStringList withNew = expected;
+        withNew << QStringLiteral("New");
+        withNew.sort();
+        QCOMPARE(titles(live), withNew);
         // Nor does it travel into the next backup.
         const QString exported = dir.filePath(QStringLiteral("next.db"));
         await(DatabaseService::exportDatabaseTo(exported, *live.db));

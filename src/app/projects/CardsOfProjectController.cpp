@@ -6,6 +6,7 @@
 #include "core/repositories/MetaCardRepository.h"
 #include "core/repositories/ProjectRepository.h"
 #include "core/services/BackupRequests.h"
+#include "core/util/Futures.h"
 #include "core/util/Logger.h"
 #include "core/util/ServiceRegistry.h"
 
@@ -14,14 +15,6 @@
 #include <QPointer>
 
 namespace lumidex {
-
-namespace {
-
-QString errorText(const std::exception& error) {
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
 
 CardsOfProjectController::CardsOfProjectController(QObject* parent)
     : CardsOfProjectController(ServiceRegistry::instance().find<ProjectRepository>(),
