@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 
+#include "core/services/LeftoverSweep.h"
 #include "core/util/ProcessSetup.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
         printUsage();
         return 2;
     }
+    // What a killed run left behind; cheap when there is nothing.
+    lumidex::sweepLeftoversAtStart();
     const QString name = args.takeFirst();
     for (const CliCommand& command : commandRegistry()) {
         if (command.name != name)

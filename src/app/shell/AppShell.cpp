@@ -14,10 +14,12 @@
 #include "core/db/MyDatabase.h"
 #include "core/repositories/MetaCardRepository.h"
 #include "core/services/CoreServices.h"
+#include "core/services/LeftoverSweep.h"
 #include "core/services/PlatformFiles.h"
 #include "core/services/ShareReception.h"
 #include "core/storage/KeyValueStore.h"
 #include "core/storage/LocalConfigService.h"
+#include "core/util/Background.h"
 #include "core/util/Logger.h"
 #include "core/util/ProcessSetup.h"
 #include "core/util/ServiceRegistry.h"
@@ -83,6 +85,8 @@ bool AppShell::start(QQmlApplicationEngine& engine) {
     // Asked on the database thread; a damaged file turns the window into the
     // recovery screen instead of the card list.
     DatabaseRecovery::instance().attach(ServiceRegistry::instance().find<MyDatabase>());
+    // What a killed run left behind (plaintext copies of the cards among it).
+    runInBackground(sweepLeftoversAtStart);
 
     KeyValueStore& store = getStorage();
     const QSizeF size = LocalConfigService(store).readWindowSize();

@@ -2,10 +2,11 @@
 
 #include "CardToMarkdown.h"
 #include "MarkdownZip.h"
+#include "core/services/PartFile.h"
 #include "core/util/Timestamp.h"
 
+#include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 
 #include <stdexcept>
@@ -55,13 +56,19 @@ QStringList MarkdownExporter::entryNames(const QList<MetaCard>& cards) {
 
 void MarkdownExporter::writeMarkdownZip(const MetaCardList& cards, const QString& path,
                                         const Progress& progress) {
-    // QSaveFile writes next to `path` and renames only on commit; unless
-    // committed it removes its temporary file, so a failure leaves the
-    // folder as it was. Opening first fails fast on a bad path.
+    // The archive grows in a part file beside `path`, renamed over it only
+    // when complete; the part goes on failure, so the folder stays as it
+    // was. Creating it first fails fast on a bad path.
     for (const MetaCard& card : cards)
         card.requireCompleteContent();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    std::optional<PartFile> part;
+    try {
+        part.emplace(path, PartFile::Access::UserDefault);
+    } catch (const std::runtime_error& error) {
+        failFile(path, QStringLiteral("cannot create file"), QString::fromUtf8(error.what()));
+    }
+    QFile file(part->path());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         failFile(path, QStringLiteral("cannot create file"), file.errorString());
     auto write = [&](const char* data, qsizetype size) {
         if (file.write(data, size) != size)
@@ -77,8 +84,14 @@ void MarkdownExporter::writeMarkdownZip(const MetaCardList& cards, const QString
             progress(0, total);
         MarkdownZip::write(cards, entryNames(cards.cards()), path, progress, write);
     }
-    if (!file.commit())
+    if (!file.flush())
         failFile(path, QStringLiteral("cannot write file"), file.errorString());
+    file.close();
+    try {
+        part->commit();
+    } catch (const std::runtime_error& error) {
+        failFile(path, QStringLiteral("cannot write file"), QString::fromUtf8(error.what()));
+    }
     if (progress)
         progress(total, total);
 }

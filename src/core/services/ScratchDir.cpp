@@ -1,5 +1,6 @@
 #include "ScratchDir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -35,13 +36,23 @@ void ScratchDir::setBaseDirectoryForTesting(const QString& directory) {
     baseOverride() = directory;
 }
 
+QString ScratchDir::namePrefix() {
+    return QStringLiteral("scratch-");
+}
+
+QString ScratchDir::ownerFileName() {
+    return QStringLiteral("owner.lock");
+}
+
 ScratchDir::ScratchDir()
     : m_dir(std::make_unique<QTemporaryDir>(
-          QDir(baseDirectory()).filePath(QStringLiteral("scratch-XXXXXX")))) {
+          QDir(baseDirectory()).filePath(namePrefix() + QStringLiteral("XXXXXX")))) {
     // mkdtemp makes the folder 0700 with an unpredictable name.
     if (!m_dir->isValid())
         throw std::runtime_error(
             ("cannot create a private temporary folder: " + m_dir->errorString()).toStdString());
+    m_owner = OwnerLock(m_dir->filePath(ownerFileName()),
+                        QByteArray::number(QCoreApplication::applicationPid()));
 }
 
 ScratchDir::~ScratchDir() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OwnerLock.h"
+
 #include <QString>
 
 #include <memory>
@@ -11,7 +13,8 @@ namespace lumidex {
 // A private folder (0700, under the application's cache folder) for copies of
 // the database that exist only while one piece of work runs: a candidate
 // backup, a snapshot to upload or share. Everything in it goes with the
-// object, whatever way the work ended.
+// object, whatever way the work ended; what a killed process left behind is
+// found by its unlocked owner file and cleared by the next start's sweep.
 class ScratchDir {
 public:
     // Throws when no private folder can be made.
@@ -28,8 +31,14 @@ public:
     // Where scratch folders are made; tests point it elsewhere.
     static QString baseDirectory();
     static void setBaseDirectoryForTesting(const QString& directory);
+    // "scratch-": the folders' names start with it.
+    static QString namePrefix();
+    // The file inside each folder whose lock its owner holds.
+    static QString ownerFileName();
 
 private:
+    // Released after the folder is gone, so no sweep clears it under us.
+    OwnerLock m_owner;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 

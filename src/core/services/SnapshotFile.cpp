@@ -2,10 +2,6 @@
 
 #include "core/db/SqliteConnection.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
 #include <filesystem>
 
 namespace lumidex {
@@ -19,19 +15,11 @@ void replaceFile(const QString& source, const QString& target) {
                                      .toStdString());
 }
 
-void writeSnapshotAtomically(SqliteConnection& connection, const QString& target) {
-    const QFileInfo info(target);
-    // Created 0600 with an unpredictable name; removed unless renamed.
-    QTemporaryFile part(info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() +
-                                                    QStringLiteral(".XXXXXX.part")));
-    if (!part.open())
-        throw std::runtime_error(QStringLiteral("cannot write to %1: %2")
-                                     .arg(info.absolutePath(), part.errorString())
-                                     .toStdString());
-    part.close();
-    connection.backupTo(part.fileName());
-    replaceFile(part.fileName(), target);
-    part.setAutoRemove(false);
+void writeSnapshotAtomically(SqliteConnection& connection, const QString& target,
+                             PartFile::Access access) {
+    PartFile part(target, access);
+    connection.backupTo(part.path());
+    part.commit();
 }
 
 } // namespace lumidex
