@@ -1,6 +1,8 @@
 #include "DatabaseWorker.h"
 
 #include "Schema.h"
+#include "core/services/DatabaseService.h"
+#include "core/storage/PrivateFiles.h"
 #include "core/util/Logger.h"
 
 #include <QDateTime>
@@ -81,6 +83,10 @@ DbSession& DatabaseWorker::session() {
     if (m_damaged)
         throw DatabaseDamagedError(m_damage);
     if (!m_session) {
+        makeDatabaseFilesPrivate(m_path);
+        const QString folder = QFileInfo(m_path).absolutePath();
+        if (folder == QFileInfo(DatabaseService::getDatabaseFilePath()).absolutePath())
+            makeFolderPrivate(folder);
         try {
             const QString cut = truncation(m_path);
             if (!cut.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "SqlTextFunctions.h"
 
+#include "core/storage/PrivateFiles.h"
 #include "core/util/TimeUtil.h"
 
 #include <QAtomicPointer>
@@ -151,9 +152,12 @@ SqliteConnection::SqliteConnection(const QString& path, Mode mode)
         flags |= SQLITE_OPEN_READONLY;
     } else {
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-        const QFileInfo info(path);
-        if (!path.startsWith(QLatin1Char(':')))
-            QDir().mkpath(info.absolutePath());
+        // SQLite would create a new file 0644; every database of ours holds
+        // cards in plain text, and its journals take the file's mode.
+        if (!path.startsWith(QLatin1Char(':'))) {
+            createFolderPrivate(QFileInfo(path).absolutePath());
+            createFilePrivate(path);
+        }
     }
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {

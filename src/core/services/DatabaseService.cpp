@@ -178,7 +178,8 @@ QFuture<void> DatabaseService::exportDatabaseTo(const QString& targetPath, MyDat
         // into a file that no longer has a name.
         if (isDatabaseFile(targetPath, session.connection().path()))
             throw std::runtime_error("cannot export over the database in use");
-        writeSnapshotAtomically(session.connection(), targetPath);
+        // A file for the user: it gets the mode any file he saves gets.
+        writeSnapshotAtomically(session.connection(), targetPath, PartFile::Access::UserDefault);
         logger().info(QStringLiteral("backup exported"), {{"path", targetPath}});
     });
 }

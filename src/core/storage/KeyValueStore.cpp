@@ -1,16 +1,39 @@
 #include "KeyValueStore.h"
 
+#include "PrivateFiles.h"
+
+#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace lumidex {
 
+namespace {
+
+// The store keeps the server account among other things. QSettings replaces
+// the file on every write but keeps the mode of the file it replaces, so a
+// file that exists, private, before the first write stays private.
+void keepPrivate(const QSettings& settings, bool ownFolder) {
+    const QString folder = QFileInfo(settings.fileName()).absolutePath();
+    if (ownFolder)
+        makeFolderPrivate(folder);
+    else
+        createFolderPrivate(folder);
+    makeFilePrivate(settings.fileName(), true);
+}
+
+} // namespace
+
 KeyValueStore::KeyValueStore(const QString& filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {
+    keepPrivate(*m_settings, false);
+}
 
 KeyValueStore::KeyValueStore()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                              QStringLiteral("lumidex"),
-                                             QStringLiteral("lumidex"))) {}
+                                             QStringLiteral("lumidex"))) {
+    keepPrivate(*m_settings, true);
+}
 
 std::optional<QVariant> KeyValueStore::read(const QString& key) const {
     QMutexLocker lock(&m_mutex);

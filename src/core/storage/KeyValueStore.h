@@ -12,8 +12,9 @@
 namespace lumidex {
 
 // The device-local key/value store over the platform's settings store
-// ($XDG_CONFIG_HOME/lumidex/lumidex.conf on Linux). Values are typed; JSON
-// maps are stored as compact JSON text. Safe to use from any thread.
+// ($XDG_CONFIG_HOME/lumidex/lumidex.ini on Linux), private to the user (file
+// 0600, folder 0700). Values are typed; JSON maps are stored as compact JSON
+// text. Safe to use from any thread.
 class KeyValueStore {
 public:
     // A store over an explicit file (tests, tools); the default container
