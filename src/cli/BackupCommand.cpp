@@ -1,4 +1,4 @@
-// lumidex-cli backup export [FILE] | backup import FILE [--yes]
+// lumidex-cli backup export [FILE] [--force] | backup import FILE [--yes]
 #include "CardStore.h"
 #include "CliCommand.h"
 
@@ -14,7 +14,8 @@
 namespace lumidex::cli {
 namespace {
 
-const QString kUsage = QStringLiteral("backup export [FILE] | backup import FILE [--yes]");
+const QString kUsage =
+    QStringLiteral("backup export [FILE] [--force] | backup import FILE [--yes]");
 
 qint64 liveCardCount(MyDatabase& db) {
     return db
@@ -31,6 +32,7 @@ int exportBackup(const Options& options) {
     const QString target = options.positional().size() > 1
                                ? options.positional().at(1)
                                : QDir::current().filePath(DatabaseService::backupFileName());
+    refuseExistingTarget(target, options);
     CardStore store;
     DatabaseService::exportDatabaseTo(target, store.db).waitForFinished();
     printLine(QStringLiteral("exported ") + QString::number(liveCardCount(store.db)) +
@@ -89,7 +91,7 @@ int importBackup(const Options& options) {
 
 int runBackup(const QStringList& args) {
     return guarded([&] {
-        const Options options(args, {}, {QStringLiteral("--yes")});
+        const Options options(args, {}, {QStringLiteral("--yes"), QStringLiteral("--force")});
         const QString action = options.positional().value(0);
         if (action == QLatin1String("export"))
             return exportBackup(options);
@@ -101,9 +103,10 @@ int runBackup(const QStringList& args) {
 
 const CommandRegistration registration(
     {QStringLiteral("backup"),
-     QStringLiteral(
-         "backup export [FILE]     copy the database to FILE (default lumidex_<time>.db)\n"
-         "  backup import FILE [--yes]  restore from FILE after checking it"),
+     QStringLiteral("backup export [FILE] [--force]  copy the database to FILE (default "
+                    "lumidex_<time>.db);\n"
+                    "                          an existing FILE is replaced only with --force\n"
+                    "  backup import FILE [--yes]  restore from FILE after checking it"),
      runBackup});
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/storage/KeyValueStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace lumidex::cli {
@@ -48,6 +49,13 @@ std::optional<QString> Options::value(const QString& name) const {
 void Options::expectPositional(qsizetype min, qsizetype max, const QString& usage) const {
     if (m_positional.size() < min || m_positional.size() > max)
         throw UsageError(QStringLiteral("usage: ") + usage);
+}
+
+void refuseExistingTarget(const QString& target, const Options& options) {
+    const QFileInfo info(target);
+    if ((info.exists() || info.isSymLink()) && !options.flag(QStringLiteral("--force")))
+        throw std::runtime_error(
+            QStringLiteral("%1 exists; use --force to replace it").arg(target).toStdString());
 }
 
 int guarded(const std::function<int()>& body) {

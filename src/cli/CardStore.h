@@ -53,6 +53,10 @@ private:
     QStringList m_positional;
 };
 
+// Throws when `target` exists and `options` lack --force: files are never
+// replaced unasked.
+void refuseExistingTarget(const QString& target, const Options& options);
+
 // Runs a command body: a UsageError becomes one line and exit status 2,
 // any other failure one line and exit status 1.
 int guarded(const std::function<int()>& body);

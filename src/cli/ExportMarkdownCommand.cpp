@@ -1,4 +1,4 @@
-// lumidex-cli export-markdown [FILE.zip]
+// lumidex-cli export-markdown [FILE.zip] [--force]
 #include "CardStore.h"
 #include "CliCommand.h"
 
@@ -16,14 +16,15 @@ namespace {
 
 int runExportMarkdown(const QStringList& args) {
     return guarded([&] {
-        const Options options(args, {}, {});
-        options.expectPositional(0, 1, QStringLiteral("export-markdown [FILE.zip]"));
+        const Options options(args, {}, {QStringLiteral("--force")});
+        options.expectPositional(0, 1, QStringLiteral("export-markdown [FILE.zip] [--force]"));
         const QString target = options.positional().isEmpty()
                                    ? QDir::current().filePath(MarkdownExporter::archiveName())
                                    : options.positional().first();
         CardStore store;
         if (DatabaseService::isDatabaseFile(target, store.db.path()))
             throw std::runtime_error("cannot write over the database in use");
+        refuseExistingTarget(target, options);
         const MetaCardList cards = store.allCards();
         const bool terminal = isatty(STDERR_FILENO);
         MarkdownExporter::writeMarkdownZip(cards, target,
@@ -43,7 +44,9 @@ int runExportMarkdown(const QStringList& args) {
 
 const CommandRegistration registration(
     {QStringLiteral("export-markdown"),
-     QStringLiteral("export-markdown [FILE.zip]  every card as a Markdown file in one zip"),
+     QStringLiteral("export-markdown [FILE.zip] [--force]  every card as a Markdown file in one "
+                    "zip;\n"
+                    "                          an existing FILE is replaced only with --force"),
      runExportMarkdown});
 
 } // namespace

@@ -1,6 +1,9 @@
 // lumidex-cli backup export/import and export-markdown, as separate processes.
 #include "core/db/SqliteConnection.h"
+#include "core/services/PartFile.h"
+#include "core/services/ScratchDir.h"
 #include "support/CliRun.h"
+#include "support/KilledProcess.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -52,6 +55,11 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 // The command's own error lines; debug builds also log to standard error.
 qsizetype errorLines(const Result& r) {
@@ -181,6 +189,77 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QCOMPARE(fileHash(cli.path(aside.first())), damaged);
         QVERIFY2(r.out.contains(aside.first()), qPrintable(r.out));
+    }
+
+    // An existing file is replaced only when asked with --force.
+    void existingTargetNeedsForce_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<bool>("force");
+        const QStringList backup{QStringLiteral("backup"), QStringLiteral("export")};
+        const QStringList markdown{QStringLiteral("export-markdown")};
+        QTest::newRow("backup export") << backup << false;
+        QTest::newRow("backup export --force") << backup << true;
+        QTest::newRow("export-markdown") << markdown << false;
+        QTest::newRow("export-markdown --force") << markdown << true;
+    }
+    void existingTargetNeedsForce() {
+        QFETCH(QStringList, command);
+        QFETCH(bool, force);
+        Cli cli;
+        const QString live = cli.database(QStringLiteral("live.db"), {QStringLiteral("Mine")});
+        const QString target = cli.path(QStringLiteral("exported"));
+        lumidex::test::writeFile(target, "the user's own file");
+        const QByteArray before = fileHash(target);
+
+        QStringList args = command + QStringList{target};
+        if (force)
+            args.append(QStringLiteral("--force"));
+        const Result r = cli.run(live, args);
+
+        if (!force) {
+            QCOMPARE(r.code, 1);
+            QCOMPARE(errorLines(r), 1);
+            QVERIFY2(r.err.contains(QStringLiteral("--force")), qPrintable(r.err));
+            QCOMPARE(fileHash(target), before);
+            QCOMPARE(QDir(cli.path(QString())).entryList(QDir::Files | QDir::Hidden),
+                     (QStringList{QStringLiteral("exported"), QStringLiteral("live.db")}));
+            return;
+        }
+        QCOMPARE(r.code, 0);
+        QVERIFY(fileHash(target) != before);
+        if (command.first() == QLatin1String("backup"))
+            QCOMPARE(cli.run(live, {QStringLiteral("check"), target}).code, 0);
+        else
+            QVERIFY(readFile(target).startsWith("PK"));
+    }
+
+    // Every run first clears what killed runs left in the cache folder, and
+    // nothing of a run still going.
+    void startClearsWhatKilledRunsLeft() {
+        Cli cli;
+        const QString live = cli.database(QStringLiteral("live.db"), {QStringLiteral("Mine")});
+        const QString cache = cli.cacheDir() + QStringLiteral("/lumidex");
+        QVERIFY(QDir().mkpath(cache));
+        ScratchDir::setBaseDirectoryForTesting(cache);
+        const QString exportTarget = cli.path(QStringLiteral("cards.zip"));
+        const QString deadScratch =
+            lumidex::test::inKilledProcess([] { return (new ScratchDir)->path(); });
+        const QString deadPart = lumidex::test::inKilledProcess([exportTarget] {
+            return (new PartFile(exportTarget, PartFile::Access::UserDefault))->path();
+        });
+        auto running = std::make_unique<ScratchDir>();
+        ScratchDir::setBaseDirectoryForTesting({});
+        QVERIFY(QFileInfo::exists(deadScratch));
+        QVERIFY(QFileInfo::exists(deadPart));
+
+        QCOMPARE(cli.run(live, {QStringLiteral("list")}).code, 0);
+
+        QVERIFY(!QFileInfo::exists(deadScratch));
+        QVERIFY(!QFileInfo::exists(deadPart));
+        QVERIFY(QFileInfo::exists(running->path()));
+        running.reset();
+        QCOMPARE(QDir(cache).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
     }
 
     void markdownExport() {
