@@ -225,6 +225,90 @@ private slots:
             QStringLiteral("Failed to export Markdown files")));
     }
 
+    // An existing file at the chosen path is replaced only after the user
+    // said so: Cancel or Escape leave it as it was and the dialog open for
+    // another name; Replace or Enter write over it.
+    void exportAsksBeforeReplacing_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("dialogName");
+        QTest::addColumn<QString>("answer");
+        for (const char* answer : {"Cancel", "Escape", "Replace", "Enter"}) {
+            QTest::addRow("backup, %s", answer)
+                << QStringLiteral("exportBackupEntry") << QStringLiteral("exportBackupDialog")
+                << QString::fromLatin1(answer);
+            QTest::addRow("Markdown, %s", answer)
+                << QStringLiteral("exportMarkdownEntry") << QStringLiteral("exportMarkdownDialog")
+                << QString::fromLatin1(answer);
+        }
+    }
+    void exportAsksBeforeReplacing() {
+        QFETCH(QString, entry);
+        QFETCH(QString, dialogName);
+        QFETCH(QString, answer);
+        // Markup in a name is shown as it is.
+        const QString name = QStringLiteral("<b>%1 $&.bin").arg(QTest::currentDataTag());
+        const QString target = m_files.filePath(name);
+        const QByteArray old("the user's own file");
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        choose(entry.toLatin1().constData());
+        QTRY_VERIFY(popupOpened(dialogName.toLatin1().constData()));
+        typeInto("savePathField", target);
+        QSignalSpy finished(controller(), SIGNAL(finished(bool)));
+        m_app.click(m_app.findItem(QStringLiteral("saveOk")));
+
+        QObject* saveDialog = popup(dialogName.toLatin1().constData());
+        QVERIFY(saveDialog);
+        QObject* replace = saveDialog->findChild<QObject*>(QStringLiteral("replaceFileDialog"));
+        QVERIFY(replace);
+        QTRY_VERIFY(replace->property("opened").toBool());
+        QObject* question = replace->findChild<QObject*>(QStringLiteral("replaceQuestion"));
+        QVERIFY(question);
+        QCOMPARE(question->property("text").toString(),
+                 QStringLiteral("Replace \"%1\"?").arg(name));
+        QCOMPARE(question->property("textFormat").toInt(), int(Qt::PlainText));
+        QVERIFY(finished.isEmpty());
+
+        if (answer == QLatin1String("Cancel"))
+            m_app.click(m_app.findItem(QStringLiteral("replaceCancel")));
+        else if (answer == QLatin1String("Replace"))
+            m_app.click(m_app.findItem(QStringLiteral("replaceOk")));
+        else
+            QTest::keyClick(m_app.window(),
+                            answer == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Escape);
+        QTRY_VERIFY(!replace->property("visible").toBool());
+
+        const bool replaced =
+            answer == QLatin1String("Replace") || answer == QLatin1String("Enter");
+        if (!replaced) {
+            QTest::qWait(300);
+            QVERIFY(finished.isEmpty());
+            QVERIFY(saveDialog->property("opened").toBool());
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), old);
+            QCOMPARE(QDir(m_files.path())
+                         .entryList({QStringLiteral(".*.part")}, QDir::Hidden | QDir::Files),
+                     QStringList());
+            m_app.click(m_app.findItem(QStringLiteral("saveCancel")));
+            QTRY_VERIFY(!popupVisible(dialogName.toLatin1().constData()));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QTRY_VERIFY(!popupVisible(dialogName.toLatin1().constData()));
+        if (entry == QLatin1String("exportBackupEntry")) {
+            QVERIFY(DatabaseService::testValidDatabaseFile(target));
+        } else {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().startsWith("PK"));
+        }
+    }
+
     // Files shared to the application (the phone flow): the launch share
     // once, then each later share; only the first file of a share counts.
     void sharedFilesRestoreWithoutAsking() {

@@ -56,6 +56,15 @@ QString BackupController::sizeText(qint64 bytes) {
     return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
+void BackupController::checkTarget(const QUrl& file) {
+    const QString path = file.toLocalFile();
+    runInBackground([path] {
+        const QFileInfo info(path);
+        // A dangling link is replaced too.
+        return !path.isEmpty() && (info.exists() || info.isSymLink());
+    }).then(this, [this, file](bool exists) { emit targetChecked(file, exists); });
+}
+
 void BackupController::setBusy(bool busy) {
     if (m_busy == busy)
         return;

@@ -39,6 +39,10 @@ public:
     Q_INVOKABLE static bool isFolder(const QUrl& url);
     Q_INVOKABLE static QString sizeText(qint64 bytes);
 
+    // Looks, off the UI thread, whether something exists at `file`; answers
+    // with targetChecked().
+    Q_INVOKABLE void checkTarget(const QUrl& file);
+
     // A file dialog answered with this file; a cancelled dialog calls nothing.
     Q_INVOKABLE void exportBackupTo(const QUrl& file);
     Q_INVOKABLE void importFrom(const QUrl& file);
@@ -56,6 +60,7 @@ signals:
     void progressChanged();
     // For tests and the view: the work behind one entry has ended.
     void finished(bool success);
+    void targetChecked(const QUrl& file, bool exists);
 
 private:
     void setBusy(bool busy);

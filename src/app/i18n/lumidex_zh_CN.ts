@@ -687,5 +687,13 @@
         <source>The damaged file is kept as @name</source>
         <translation>损坏的文件已保留为 @name</translation>
     </message>
+    <message>
+        <source>Replace &quot;@name&quot;?</source>
+        <translation>替换“@name”？</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>替换</translation>
+    </message>
 </context>
 </TS>

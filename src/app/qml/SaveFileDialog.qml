@@ -6,12 +6,15 @@ import Lumidex
 
 // "Save as": the path to write, prefilled with the suggested name, and a
 // folder browser. Stands in for the platform save dialog, whose Qt Quick
-// fallback has no file name field in this Qt version.
+// fallback has no file name field in this Qt version. An existing file is
+// replaced only once the user said so.
 Dialog {
     id: dialog
     property string fileName
     property url folder
     property BackupController controller
+    // The file being looked at before it is chosen.
+    property url checking
     signal chosen(url file)
 
     anchors.centerIn: Overlay.overlay
@@ -19,6 +22,8 @@ Dialog {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    // An answer arriving after the dialog went is for nobody.
+    onClosed: checking = ""
 
     function start(name) {
         fileName = name
@@ -28,10 +33,40 @@ Dialog {
         pathField.select(pathField.text.length - name.length, pathField.text.length)
     }
     function save() {
-        if (pathField.text.trim().length === 0)
+        if (pathField.text.trim().length === 0 || checking.toString().length > 0)
             return
+        checking = dialog.controller.fileUrl(pathField.text.trim())
+        dialog.controller.checkTarget(checking)
+    }
+    function choose(file) {
         close()
-        chosen(dialog.controller.fileUrl(pathField.text.trim()))
+        chosen(file)
+    }
+
+    Connections {
+        target: dialog.controller
+        function onTargetChecked(file, exists) {
+            if (file.toString() !== dialog.checking.toString())
+                return
+            dialog.checking = ""
+            if (exists)
+                replaceDialog.ask(file)
+            else
+                dialog.choose(file)
+        }
+    }
+
+    ReplaceFileDialog {
+        id: replaceDialog
+        property url file
+        function ask(target) {
+            file = target
+            fileName = dialog.controller.fileNameOf(dialog.controller.localPath(target))
+            open()
+        }
+        onReplace: dialog.choose(file)
+        // Back to the path, to choose another name.
+        onClosed: if (dialog.opened) pathField.forceActiveFocus()
     }
 
     ColumnLayout {
