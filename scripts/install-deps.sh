@@ -16,6 +16,7 @@ packages=(
   xvfb xauth fonts-noto-cjk fonts-material-design-icons-iconfont
   desktop-file-utils appstream
   apache2
+  unzip
 )
 
 missing=()

@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -275,6 +279,7 @@ private slots:
     void progressEndsWithTotal_data();
     void progressEndsWithTotal();
     void generatedBytesAreTheArchive();
+    void longTitlesGiveNamesThatUnpack();
 };
 
 void TestMarkdownExport::entryTitle_data() {
@@ -305,8 +310,29 @@ void TestMarkdownExport::entryTitle_data() {
         << a240 + u'/' << a240 + QStringLiteral("....md");
     QTest::newRow("Chinese") << QStringLiteral("内存管理/笔记")
                              << QStringLiteral("内存管理:笔记.md");
-    QTest::newRow("Chinese cut") << repeated(QChar(0x5185), 250)
-                                 << repeated(QChar(0x5185), 240) + QStringLiteral("....md");
+    // At most 255 bytes of UTF-8 with ".md": three bytes a Chinese character,
+    // four an emoji.
+    const QString nei = QString(QChar(0x5185));
+    QTest::newRow("84 Chinese characters: 255 bytes, whole")
+        << nei.repeated(84) << nei.repeated(84) + QStringLiteral(".md");
+    QTest::newRow("85 Chinese characters cut to 83")
+        << nei.repeated(85) << nei.repeated(83) + QStringLiteral("....md");
+    QTest::newRow("Chinese cut") << nei.repeated(250)
+                                 << nei.repeated(83) + QStringLiteral("....md");
+    QTest::newRow("63 emoji: 255 bytes, whole")
+        << emoji.repeated(63) << emoji.repeated(63) + QStringLiteral(".md");
+    QTest::newRow("64 emoji cut to 62, never inside a pair")
+        << emoji.repeated(64) << emoji.repeated(62) + QStringLiteral("....md");
+    QTest::newRow("ASCII and Chinese cut by bytes")
+        << QStringLiteral("a").repeated(200) + nei.repeated(30)
+        << QStringLiteral("a").repeated(200) + nei.repeated(16) + QStringLiteral("....md");
+    QTest::newRow("two-byte characters cut by bytes")
+        << QStringLiteral("\u00e9").repeated(130)
+        << QStringLiteral("\u00e9").repeated(124) + QStringLiteral("....md");
+    // A lone surrogate is stored as U+FFFD, three bytes.
+    QTest::newRow("lone surrogates count as stored")
+        << QString(QChar(0xD800)).repeated(85)
+        << QString(QChar(0xD800)).repeated(83) + QStringLiteral("....md");
 }
 
 void TestMarkdownExport::entryTitle() {
@@ -405,6 +431,18 @@ void TestMarkdownExport::entryNames_data() {
     const QString stored = QString::fromUtf8(QString(QChar(0xD800)).toUtf8());
     QTest::newRow("lone surrogates") << QStringList{QString(QChar(0xD800)), QString(QChar(0xDBFF))}
                                      << QStringList{stored + ".md", stored + " (2).md"};
+    // The number must not push a name past 255 bytes: the title gives way.
+    const QString nei = QString(QChar(0x5185));
+    QTest::newRow("equal Chinese titles at the byte limit")
+        << QStringList{nei.repeated(90), nei.repeated(91), nei.repeated(92)}
+        << QStringList{nei.repeated(83) + "....md", nei.repeated(81) + "... (2).md",
+                       nei.repeated(81) + "... (3).md"};
+    QTest::newRow("numbered whole title cut to make room")
+        << QStringList{nei.repeated(84), nei.repeated(84)}
+        << QStringList{nei.repeated(84) + ".md", nei.repeated(81) + "... (2).md"};
+    QTest::newRow("numbered short title kept whole")
+        << QStringList{nei.repeated(80), nei.repeated(80)}
+        << QStringList{nei.repeated(80) + ".md", nei.repeated(80) + " (2).md"};
 }
 
 void TestMarkdownExport::entryNames() {
@@ -715,6 +753,58 @@ void TestMarkdownExport::generatedBytesAreTheArchive() {
     const QString path = dir.filePath(QStringLiteral("same.zip"));
     MarkdownExporter::writeMarkdownZip(MetaCardList(cards), path);
     QCOMPARE(*bytes, readAll(path));
+}
+
+// Names that the archive holds are names a file system takes: at most 255
+// bytes, valid UTF-8, one per card; the system's unzip unpacks them all.
+void TestMarkdownExport::longTitlesGiveNamesThatUnpack() {
+    const QString nei = QString(QChar(0x5185));
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QStringList titles{nei.repeated(100),
+                             nei.repeated(100),
+                             nei.repeated(101),
+                             nei.repeated(84),
+                             nei.repeated(84),
+                             emoji.repeated(70),
+                             emoji.repeated(70),
+                             QStringLiteral("a").repeated(250) + nei,
+                             QStringLiteral("a").repeated(250) + nei,
+                             nei.repeated(50) + QStringLiteral("/") + emoji.repeated(30),
+                             QString(QChar(0xD800)).repeated(90)};
+    QList<MetaCard> cards;
+    for (const QString& title : titles)
+        cards.append(card(title, QStringLiteral("body of ") + title));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.zip"));
+    MarkdownExporter::writeMarkdownZip(MetaCardList(cards), path);
+
+    const QList<ZipEntry> entries = readZipFile(path);
+    QCOMPARE(entries.size(), cards.size());
+    QSet<QByteArray> names;
+    for (const ZipEntry& entry : entries) {
+        QVERIFY2(entry.name.size() <= 255,
+                 qPrintable(QStringLiteral("%1 bytes").arg(entry.name.size())));
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString name = decoder.decode(entry.name);
+        QVERIFY2(!decoder.hasError(), entry.name.constData());
+        QVERIFY(name.endsWith(QLatin1String(".md")));
+        names.insert(entry.name);
+    }
+    QCOMPARE(names.size(), entries.size());
+
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    if (unzip.isEmpty())
+        QSKIP("unzip is not installed (scripts/install-deps.sh installs it)");
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QProcess process;
+    process.start(unzip, {QStringLiteral("-q"), path, QStringLiteral("-d"), out});
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             process.readAllStandardError().constData());
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), cards.size());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        QCOMPARE(readAll(QDir(out).filePath(QString::fromUtf8(entries.at(i).name))),
+                 CardToMarkdown::content(cards.at(i)).toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestMarkdownExport)

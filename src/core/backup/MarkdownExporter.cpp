@@ -39,12 +39,11 @@ QStringList MarkdownExporter::entryNames(const QList<MetaCard>& cards) {
         // hide a clash.
         QString name = QString::fromUtf8(CardToMarkdown::title(card).toUtf8());
         if (taken.contains(name)) {
-            const QString stem = name.chopped(3);
-            int& number = nextNumber[stem];
+            int& number = nextNumber[name];
             number = qMax(number, 2);
             QString candidate;
             do {
-                candidate = stem + QStringLiteral(" (%1).md").arg(number++);
+                candidate = CardToMarkdown::numberedTitle(name, number++);
             } while (taken.contains(candidate));
             name = candidate;
         }

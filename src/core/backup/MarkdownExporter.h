@@ -23,8 +23,8 @@ public:
     static QString archiveName();
 
     // The entry names in card order. A name already taken by an earlier entry
-    // gets the first free " (2)", " (3)", … before ".md", so every card keeps
-    // its own entry.
+    // gets the first free " (2)", " (3)", … before ".md" (cut further where
+    // the number would make it too long), so every card keeps its own entry.
     static QStringList entryNames(const QList<MetaCard>& cards);
 
     // Writes the archive to `path`. An existing file there is replaced only by
