@@ -628,8 +628,9 @@ void TestMarkdownExport::failureKeepsOldFileAndLeavesNothing_data() {
     QTest::addColumn<int>("cardCount");
     QTest::newRow("folder missing") << QStringLiteral("missing folder") << 3;
     QTest::newRow("folder missing, no cards") << QStringLiteral("missing folder") << 0;
-    QTest::newRow("read-only folder") << QStringLiteral("read-only") << 3;
-    QTest::newRow("read-only folder, no cards") << QStringLiteral("read-only") << 0;
+    // A folder that cannot be written, for every user root included.
+    QTest::newRow("folder is a file") << QStringLiteral("parent file") << 3;
+    QTest::newRow("folder is a file, no cards") << QStringLiteral("parent file") << 0;
     QTest::newRow("path is a folder") << QStringLiteral("folder") << 3;
     QTest::newRow("path is a folder, no cards") << QStringLiteral("folder") << 0;
     QTest::newRow("progress throws while writing") << QStringLiteral("progress") << 300;
@@ -651,18 +652,14 @@ void TestMarkdownExport::failureKeepsOldFileAndLeavesNothing() {
     if (failure == QLatin1String("missing folder")) {
         folder = dir.filePath(QStringLiteral("missing"));
         path = folder + QStringLiteral("/cards.zip");
+    } else if (failure == QLatin1String("parent file")) {
+        // The old archive is what the path's "folder" holds.
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("cards")), old));
+        path = dir.filePath(QStringLiteral("cards/cards.zip"));
     } else {
         QVERIFY(writeFile(path, old));
     }
-    if (failure == QLatin1String("read-only")) {
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        QFile probe(dir.filePath(QStringLiteral("probe")));
-        if (probe.open(QIODevice::WriteOnly)) {
-            probe.remove();
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QSKIP("permissions are not enforced for this user");
-        }
-    } else if (failure == QLatin1String("folder")) {
+    if (failure == QLatin1String("folder")) {
         path = dir.filePath(QStringLiteral("target"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("target")));
     } else if (failure == QLatin1String("progress")) {
@@ -685,12 +682,13 @@ void TestMarkdownExport::failureKeepsOldFileAndLeavesNothing() {
         QVERIFY2(failure != QLatin1String("progress"), error.what());
         QVERIFY2(QString::fromUtf8(error.what()).contains(path), error.what());
     }
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(threw);
 
     QCOMPARE(folderEntries(folder), before);
     if (failure == QLatin1String("folder"))
         QVERIFY(folderEntries(path).isEmpty());
+    else if (failure == QLatin1String("parent file"))
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("cards"))), old);
     else if (failure != QLatin1String("missing folder"))
         QCOMPARE(readAll(path), old);
 }
