@@ -32,7 +32,9 @@ Options::Options(QStringList args, const QStringList& valueOptions, const QStrin
         } else if (flags.contains(arg)) {
             m_flags.insert(arg);
         } else if (arg.startsWith(QLatin1String("--"))) {
-            throw UsageError(QStringLiteral("unknown option ") + arg);
+            // Not its value: "--password=…" must not be repeated on the screen.
+            throw UsageError(QStringLiteral("unknown option ") +
+                             arg.section(QLatin1Char('='), 0, 0));
         } else {
             m_positional.append(arg);
         }

@@ -2,6 +2,7 @@
 // for scheduled jobs, with the application's stored settings and keychain.
 #include "CardStore.h"
 #include "CliCommand.h"
+#include "PasswordInput.h"
 
 #include "core/storage/KeyValueStore.h"
 #include "core/webdav/SecretStore.h"
@@ -28,15 +29,6 @@ template <class T> T wait(QFuture<T> future) {
         return future.result();
 }
 
-QString passwordFromStdin() {
-    QString password = readStandardInput();
-    while (password.endsWith(QLatin1Char('\n')) || password.endsWith(QLatin1Char('\r')))
-        password.chop(1);
-    if (password.isEmpty())
-        throw UsageError(QStringLiteral("no password on standard input"));
-    return password;
-}
-
 int configure(const Options& options) {
     options.expectPositional(1, 1, kUsage);
     const std::optional<QString> url = options.value(QStringLiteral("--url"));
@@ -44,6 +36,11 @@ int configure(const Options& options) {
     if (!url || !user || user->trimmed().isEmpty() ||
         !options.flag(QStringLiteral("--password-stdin")))
         throw UsageError(QStringLiteral("usage: ") + kUsage);
+    // Not even echoed back: the address may hold the password itself.
+    if (addressHoldsCredentials(*url)) {
+        printError(credentialsInAddressMessage());
+        return 1;
+    }
     // The password would cross the network readable by anyone on the way.
     if (sendsPasswordInClear(*url) && !options.flag(QStringLiteral("--allow-http")))
         throw UsageError(QStringLiteral("%1 sends the password unencrypted; use https:// or "
@@ -52,7 +49,7 @@ int configure(const Options& options) {
     WebdavSyncConfig config;
     config.webdavHost = url->trimmed();
     config.webdavAccount = user->trimmed();
-    config.webdavPassword = passwordFromStdin();
+    config.webdavPassword = readPasswordFromStandardInput();
     try {
         if (options.flag(QStringLiteral("--no-keychain")))
             wait(SyncService::saveConfigAndTestWithoutKeychain(config));
@@ -95,16 +92,20 @@ int runCloud(const QStringList& args) {
             action != QLatin1String("list") && action != QLatin1String("restore"))
             throw UsageError(QStringLiteral("usage: ") + kUsage);
         CardStore store;
-        SyncService::setup(store.db, getStorage(), std::make_shared<KeychainSecretStore>());
         QObject::connect(&SyncService::instance(), &SyncService::failureAnnounced,
                          [](const QString& key) { printError(key); });
         QObject::connect(&SyncService::instance(), &SyncService::keychainUnavailable, [] {
             printError(QStringLiteral("no keychain: the password is kept for this run only"));
         });
+        QObject::connect(&SyncService::instance(), &SyncService::addressPasswordDropped, [] {
+            printError(QStringLiteral("the stored server address held a password; it was "
+                                      "removed (give it with --password-stdin if needed)"));
+        });
+        SyncService::setup(store.db, getStorage(), std::make_shared<KeychainSecretStore>());
         if (action == QLatin1String("configure"))
             return configure(options);
         if (options.flag(QStringLiteral("--password-stdin")))
-            SyncService::usePasswordForThisRun(passwordFromStdin());
+            SyncService::usePasswordForThisRun(readPasswordFromStandardInput());
         if (action == QLatin1String("list")) {
             options.expectPositional(1, 1, kUsage);
             return list();
@@ -135,7 +136,9 @@ const CommandRegistration registration(
     {QStringLiteral("cloud"),
      QStringLiteral(
          "cloud configure --url URL --user NAME --password-stdin [--no-keychain] [--allow-http]\n"
-         "                           store the WebDAV settings and test them\n"
+         "                           store the WebDAV settings and test them; URL holds no\n"
+         "                           account or password, the password is read from\n"
+         "                           standard input (a prompt without echo on a terminal)\n"
          "  cloud backup [--password-stdin]   upload a copy and rotate the old ones\n"
          "  cloud list [--password-stdin]     the copies on the server, newest first\n"
          "  cloud restore NAME --yes [--password-stdin]  replace the database by a copy"),

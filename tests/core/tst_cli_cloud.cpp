@@ -4,15 +4,32 @@
 #include "support/ApacheDav.h"
 #include "support/CliRun.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 using namespace lumidex;
 using namespace lumidex::test;
 
 using Result = CliResult;
+
+namespace {
+
+QByteArray fileHash(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
 
 class TestCliCloud : public QObject {
     Q_OBJECT
@@ -73,6 +90,95 @@ private slots:
         const QByteArray stored = settings.readAll();
         QVERIFY(stored.contains("sync_config"));
         QVERIFY(!stored.contains(ApacheDav::kPassword));
+    }
+
+    // A password on the command line is in every process listing: neither
+    // inside the address nor as an option of its own.
+    void credentialsOnTheCommandLineAreRefused_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QString port = QString::number(m_apache.port());
+        const QString password = QString::fromLatin1(ApacheDav::kPassword);
+        const QString message = QStringLiteral("Put the account and password in their own fields");
+        QTest::newRow("user and password in the address")
+            << configureArgs("http://alice:" + password + "@127.0.0.1:" + port + "/basic/") << 1
+            << message;
+        QTest::newRow("user in the address")
+            << configureArgs("http://alice@127.0.0.1:" + port + "/basic/") << 1 << message;
+        QTest::newRow("no scheme")
+            << configureArgs("alice:" + password + "@127.0.0.1:" + port + "/basic/") << 1
+            << message;
+        QTest::newRow("password option")
+            << QStringList{"cloud",  "configure", "--url",      m_apache.url("basic").toString(),
+                           "--user", "alice",     "--password", password}
+            << 2 << "unknown option --password";
+        QTest::newRow("password option with =")
+            << QStringList{"cloud", "backup", "--password=" + password} << 2
+            << "unknown option --password";
+    }
+    void credentialsOnTheCommandLineAreRefused() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        const QString settingsPath = m_dir.filePath("config/lumidex/lumidex.ini");
+        const QByteArray before = fileHash(settingsPath);
+        const Result r = run(args, QByteArray(ApacheDav::kPassword) + "\n");
+        QCOMPARE(r.code, code);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QVERIFY2(!(r.out + r.err).contains(ApacheDav::kPassword), qPrintable(r.err));
+        QCOMPARE(fileHash(settingsPath), before);
+    }
+
+    // From a terminal the password is asked for and not shown while typed.
+    void passwordFromATerminalIsNotEchoed() {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        const auto closeMaster = qScopeGuard([master] { ::close(master); });
+        QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+        const QByteArray terminal = ptsname(master);
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
+        env.insert("XDG_DATA_HOME", m_dir.filePath("data"));
+        env.insert("XDG_CACHE_HOME", m_dir.filePath("cache"));
+        env.insert("LUMIDEX_KEYCHAIN", "off");
+        cli.setProcessEnvironment(env);
+        cli.setChildProcessModifier([terminal] {
+            const int slave = ::open(terminal.constData(), O_RDWR | O_NOCTTY);
+            if (slave >= 0)
+                ::dup2(slave, STDIN_FILENO);
+        });
+        cli.start(LUMIDEX_CLI_PATH, {"cloud", "list", "--password-stdin"});
+        QVERIFY(cli.waitForStarted());
+        QByteArray err;
+        QElapsedTimer timer;
+        timer.start();
+        while (!err.contains("WebDAV password: ") && timer.elapsed() < 10000 &&
+               cli.state() == QProcess::Running) {
+            cli.waitForReadyRead(100);
+            err += cli.readAllStandardError();
+        }
+        const bool prompted = err.contains("WebDAV password: ");
+        const QByteArray typed = QByteArray(ApacheDav::kPassword) + "\n";
+        QCOMPARE(::write(master, typed.constData(), size_t(typed.size())), typed.size());
+        if (!cli.waitForFinished(20000)) {
+            // Still reading to the end of input: end it, so the test can report.
+            QCOMPARE(::write(master, "\x04", 1), 1);
+            cli.waitForFinished(20000);
+        }
+        const QByteArray out = cli.readAllStandardOutput();
+        err += cli.readAllStandardError();
+        m_everything += out + err;
+        QByteArray shown;
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, n);
+        QVERIFY2(prompted, err.constData());
+        QVERIFY2(!shown.contains(ApacheDav::kPassword), shown.constData());
+        // The server took it: the line arrived whole.
+        QVERIFY2(cli.exitCode() == 0, err.constData());
     }
 
     void backupListAndRestore() {

@@ -1,6 +1,7 @@
 // The pieces of the cloud backup that need no server: PROPFIND answers,
 // backup names and their times, the connection settings, which names a
 // rotation deletes and which copies show as newer than this device's upload.
+#include "core/util/Urls.h"
 #include "core/webdav/BackupNames.h"
 #include "core/webdav/Propfind.h"
 #include "core/webdav/SyncExceptions.h"
@@ -214,6 +215,57 @@ private slots:
         QCOMPARE(withUser, QUrl("https://dav.example.org/x/lumidex/"));
         QVERIFY(!redactedUrl(QUrl("https://bob:hunter2@h/p")).contains("hunter2"));
         QVERIFY(!redactedUrl(QUrl("https://bob:hunter2@h/p")).contains("bob"));
+    }
+
+    // What counts as an account or password inside a typed address, and
+    // what is left of the address without them.
+    void credentialsInTheAddress_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("password");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("rest");
+        QTest::newRow("user and password")
+            << "https://user:secret@host/dav" << true << true << "user"
+            << "https://host/dav";
+        QTest::newRow("user only") << "https://user@host" << true << false << "user"
+                                   << "https://host";
+        QTest::newRow("no scheme") << "bob:pw@dav.example.org:8443/x" << true << true << "bob"
+                                   << "dav.example.org:8443/x";
+        QTest::newRow("empty user info") << "https://@host/dav" << true << false << ""
+                                         << "https://host/dav";
+        QTest::newRow("empty password") << "https://u:@host" << true << false << "u"
+                                        << "https://host";
+        QTest::newRow("encoded at in the name")
+            << "https://a%40b.c:p%3Aw@host/" << true << true << "a@b.c"
+            << "https://host/";
+        QTest::newRow("at in the password") << "https://u:p@ss@host/dav" << true << true << "u"
+                                            << "https://host/dav";
+        QTest::newRow("blanks around") << "  https://u:p@host  " << true << true << "u"
+                                       << "https://host";
+        QTest::newRow("at in the path") << "https://host/dav/@me" << false << false << ""
+                                        << "https://host/dav/@me";
+        QTest::newRow("at in the query") << "https://host/dav?who=a@b" << false << false << ""
+                                         << "https://host/dav?who=a@b";
+        QTest::newRow("at in the fragment") << "https://host#a@b" << false << false << ""
+                                            << "https://host#a@b";
+        QTest::newRow("port only") << "https://host:8080/dav" << false << false << ""
+                                   << "https://host:8080/dav";
+        QTest::newRow("empty") << "" << false << false << ""
+                               << "";
+    }
+    void credentialsInTheAddress() {
+        QFETCH(QString, host);
+        QFETCH(bool, held);
+        QFETCH(bool, password);
+        QFETCH(QString, user);
+        QFETCH(QString, rest);
+        QCOMPARE(addressHoldsCredentials(host), held);
+        const AddressCredentials split = splitAddressCredentials(host.trimmed());
+        QCOMPARE(split.hadUserInfo, held);
+        QCOMPARE(split.hadPassword, password);
+        QCOMPARE(split.user, user);
+        QCOMPARE(split.address, rest);
     }
 
     void passwordInClear_data() {

@@ -47,6 +47,14 @@ QUrl WebdavSyncConfig::realWebdavHost() const {
     return backupFolderUrl(webdavHost);
 }
 
+bool addressHoldsCredentials(const QString& host) {
+    return splitAddressCredentials(host.trimmed()).hadUserInfo;
+}
+
+QString credentialsInAddressMessage() {
+    return QStringLiteral("Put the account and password in their own fields");
+}
+
 QString redactedUrl(const QUrl& url) {
     return url.toString(QUrl::RemoveUserInfo);
 }

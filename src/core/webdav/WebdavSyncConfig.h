@@ -37,6 +37,12 @@ QString nutstoreHelpPage();
 // The backup folder of a host as typed.
 QUrl backupFolderUrl(const QString& host);
 
+// A host typed with an account or password in it ("https://user:secret@host"):
+// refused, so no password lands in the settings file or a process listing.
+bool addressHoldsCredentials(const QString& host);
+// The translation key said when it does.
+QString credentialsInAddressMessage();
+
 // A URL fit for logs and messages: no user name or password.
 QString redactedUrl(const QUrl& url);
 
