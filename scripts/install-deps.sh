@@ -15,7 +15,7 @@ packages=(
   libsqlite3-dev sqlite3 libzip-dev qtkeychain-qt6-dev
   xvfb xauth fonts-noto-cjk fonts-material-design-icons-iconfont
   desktop-file-utils appstream
-  apache2
+  apache2 gnome-keyring libsecret-1-0 libsecret-tools dbus-daemon dbus-bin
   unzip
 )
 

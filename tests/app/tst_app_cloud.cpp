@@ -9,9 +9,11 @@
 #include "app/shell/UiMessages.h"
 #include "core/storage/KeyValueStore.h"
 #include "core/webdav/BackupNames.h"
+#include "core/webdav/SecretStore.h"
 #include "core/webdav/SyncService.h"
 #include "support/ApacheDav.h"
 #include "support/FaultProxy.h"
+#include "support/PrivateSecretService.h"
 
 #include <QtTest>
 
@@ -35,6 +37,7 @@ class TestAppCloud : public QObject {
 
     AppHarness m_app;
     ApacheDav m_apache;
+    PrivateSecretService m_secretService;
     std::unique_ptr<FaultProxy> m_proxy;
     QStringList m_toasts;
     int m_keychainNotices = 0;
@@ -354,6 +357,44 @@ private slots:
         QCOMPARE(scratchLeft(), QStringList());
     }
 
+    // An account or password typed into the address is refused before
+    // anything is stored or sent.
+    void addressWithCredentialsIsRefused_data() {
+        QTest::addColumn<QString>("userInfo");
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("user and password") << "alice:typed-in-url-1@"
+                                           << "http://";
+        QTest::newRow("user only") << "alice@"
+                                   << "http://";
+        QTest::newRow("no scheme") << "alice:typed-in-url-1@"
+                                   << "";
+    }
+    void addressWithCredentialsIsRefused() {
+        QFETCH(QString, userInfo);
+        QFETCH(QString, scheme);
+        openScreen();
+        QObject* c = controller();
+        c->setProperty("syncEnable", true);
+        const std::optional<WebdavSyncConfig> before = SyncService::loadConfig();
+        const QString clean = m_apache.url("basic", m_proxy->port()).toString();
+        type("hostField", QString(clean).replace("http://", scheme + userInfo));
+        type("accountField", QString::fromLatin1(ApacheDav::kUser));
+        type("passwordField", QString::fromLatin1(ApacheDav::kPassword));
+        m_proxy->clearRequests();
+        m_app.click(m_app.findItem(QStringLiteral("connectButton")));
+        QTRY_VERIFY(m_app.tryFindItem(QStringLiteral("hostError")));
+        QCOMPARE(m_app.findItem(QStringLiteral("hostError"))->property("text").toString(),
+                 QStringLiteral("Put the account and password in their own fields"));
+        QTest::qWait(200);
+        QCOMPARE(m_proxy->requests(), QList<QByteArray>());
+        QCOMPARE(SyncService::loadConfig(), before);
+        QCOMPARE(SyncService::getSyncStatus(), SyncStatus::unset);
+        QVERIFY(!UiMessages::instance().dialogOpen());
+        // Taken out again, the message goes with it.
+        type("hostField", clean);
+        QTRY_VERIFY(!m_app.tryFindItem(QStringLiteral("hostError")));
+    }
+
     void plainHttpToAnotherHostAsksFirst() {
         openScreen();
         QObject* c = controller();
@@ -370,6 +411,72 @@ private slots:
         QCOMPARE(SyncService::getSyncStatus(), SyncStatus::unset);
         QCOMPARE(SyncService::loadConfig()->webdavHost,
                  m_apache.url("basic", m_proxy->port()).toString());
+    }
+
+    // No keychain here: after a connection the password is held for the run;
+    // back on the screen the empty field is no error and connecting uses it.
+    void withoutAKeychainThePasswordStaysForTheRun() {
+        connectScreen();
+        Navigation::instance().backToHome();
+        openScreen();
+        QQuickItem* password = m_app.findItem(QStringLiteral("passwordField"));
+        QCOMPARE(password->property("text").toString(), QString());
+        QTRY_COMPARE(password->property("placeholderText").toString(),
+                     QStringLiteral("Kept until Lumidex closes"));
+        // An edit makes the form unsaved, so the button can be pressed.
+        type("accountField", QString::fromLatin1(ApacheDav::kUser) + " ");
+        QSignalSpy finished(controller(), SIGNAL(connectFinished(bool)));
+        m_app.click(m_app.findItem(QStringLiteral("connectButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("passwordError")));
+        QCOMPARE(buttonText(), QStringLiteral("Connected"));
+        QTRY_VERIFY_WITH_TIMEOUT(!SyncService::uploading(), 10000);
+        QCOMPARE(m_keychainNotices, 1); // said once in the whole run
+    }
+
+    // Last: from here on the keychain is a real Secret Service of the
+    // test's own. The stored password shows as stored, and connecting or
+    // retrying with the field left empty uses it.
+    void withAKeychainAnEmptyFieldUsesTheStoredPassword() {
+        if (const QString absent = PrivateSecretService::missing(); !absent.isEmpty())
+            QSKIP(qPrintable(absent + " not installed (scripts/install-deps.sh installs it)"));
+        QVERIFY2(m_secretService.start(), qPrintable(m_secretService.error()));
+        // Nothing in this process has opened a session bus for the keychain yet.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_secretService.address().toUtf8());
+        qunsetenv("LUMIDEX_KEYCHAIN");
+        // A new run of the service: no password kept in memory.
+        SyncService::setup(m_app.database(), getStorage(), std::make_shared<KeychainSecretStore>());
+        QVERIFY(!SyncService::passwordKeptForThisRun());
+        Navigation::instance().backToHome();
+        connectScreen();
+        QCOMPARE(await(KeychainSecretStore().read(QStringLiteral("webdav_password"))),
+                 std::optional<QString>(QString::fromLatin1(ApacheDav::kPassword)));
+        QVERIFY(!SyncService::passwordKeptForThisRun());
+
+        Navigation::instance().backToHome();
+        openScreen();
+        QQuickItem* password = m_app.findItem(QStringLiteral("passwordField"));
+        QCOMPARE(password->property("text").toString(), QString());
+        QTRY_COMPARE(password->property("placeholderText").toString(),
+                     QStringLiteral("Stored in the keychain"));
+        // The first try fails on the server's side, the retry connects.
+        m_proxy->setRules({{"OPTIONS", Fault::Status, 500, 1}});
+        type("accountField", QString::fromLatin1(ApacheDav::kUser) + " ");
+        QSignalSpy finished(controller(), SIGNAL(connectFinished(bool)));
+        m_toasts.clear();
+        m_app.click(m_app.findItem(QStringLiteral("connectButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(buttonText(), QStringLiteral("Unconnected, click to retry"));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("passwordError")));
+        m_app.click(m_app.findItem(QStringLiteral("connectButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+        QCOMPARE(finished.last().first().toBool(), true);
+        QCOMPARE(buttonText(), QStringLiteral("Connected"));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("passwordError")));
+        QCOMPARE(m_toasts.size(), 1); // the failed try's, no keychain notice
+        QTRY_VERIFY_WITH_TIMEOUT(!SyncService::uploading(), 10000);
     }
 };
 

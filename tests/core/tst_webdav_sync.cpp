@@ -490,6 +490,128 @@ private slots:
         QCOMPARE(m_toasts, QStringList());
     }
 
+    // The copy is on the server: a deletion the server refuses leaves one
+    // copy too many, and the next rotation deletes it.
+    void refusedDeletionKeepsTheBackupAndIsTriedAgain() {
+        connectThroughProxy();
+        QDir folder(serverFolder());
+        for (const QString& name : serverFiles())
+            QVERIFY(folder.remove(name));
+        QStringList old;
+        for (int i = 0; i < SyncService::kKeptCopies; ++i) {
+            old.append(QStringLiteral("lumidex_2301010000%1.db").arg(i, 2, 10, QLatin1Char('0')));
+            QFile file(folder.filePath(old.last()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("an older copy");
+        }
+        const QByteArray refused = "DELETE " + old.first().toUtf8();
+        stepClock();
+        m_toasts.clear();
+        m_proxy->clearRequests();
+        m_proxy->setRules({{"DELETE", Fault::Status, 403, 1}});
+        QVERIFY(await(SyncService::backupDatabaseIfEnable(), 30000));
+        QCOMPARE(SyncService::getSyncStatus(), SyncStatus::connected);
+        QCOMPARE(m_toasts, QStringList());
+        QCOMPARE(SyncService::latestSyncUnixTimestamp(), m_clock.toMSecsSinceEpoch());
+        QCOMPARE(m_proxy->requests().count(refused), 1);
+        QVERIFY(ownCopies().contains(old.first()));
+        QCOMPARE(ownCopies().size(), SyncService::kKeptCopies + 1);
+
+        stepClock();
+        m_proxy->clearRequests();
+        QVERIFY(await(SyncService::backupDatabaseIfEnable(), 30000));
+        QCOMPARE(m_proxy->requests().count(refused), 1);
+        QVERIFY(!ownCopies().contains(old.first()));
+        QVERIFY(!ownCopies().contains(old.at(1)));
+        QCOMPARE(ownCopies().size(), SyncService::kKeptCopies);
+        QCOMPARE(m_toasts, QStringList());
+    }
+
+    // The folder deleted on the server while the application runs: the
+    // upload's 409 creates it once and sends the copy once more.
+    void uploadIntoAVanishedFolder_data() {
+        QTest::addColumn<bool>("conflictStays");
+        QTest::newRow("folder deleted") << false;
+        QTest::newRow("conflict stays") << true;
+    }
+    void uploadIntoAVanishedFolder() {
+        QFETCH(bool, conflictStays);
+        connectThroughProxy();
+        QVERIFY(QDir(serverFolder()).removeRecursively());
+        stepClock();
+        const QString name = BackupNames::finalName(timestampString(m_clock), false);
+        const QByteArray put =
+            "PUT " + BackupNames::temporaryName(timestampString(m_clock)).toUtf8();
+        m_toasts.clear();
+        m_proxy->clearRequests();
+        if (conflictStays)
+            m_proxy->setRules({{"PUT", Fault::Status, 409}});
+        const bool done = await(SyncService::backupDatabaseIfEnable(), 30000);
+        QList<QByteArray> methods;
+        for (const QByteArray& request : m_proxy->requests())
+            methods.append(request.split(' ').first());
+        QCOMPARE(m_proxy->requests().count(put), 2);
+        QCOMPARE(methods.count("MKCOL"), 1);
+        QVERIFY(methods.indexOf("MKCOL") > m_proxy->requests().indexOf(put));
+        QVERIFY(QFileInfo(serverFolder()).isDir());
+        if (conflictStays) {
+            QVERIFY(!done);
+            QCOMPARE(SyncService::getSyncStatus(), SyncStatus::unconnected);
+            QCOMPARE(m_toasts, QStringList{"Cloud backup failed"});
+            return;
+        }
+        QVERIFY(done);
+        QCOMPARE(SyncService::getSyncStatus(), SyncStatus::connected);
+        QCOMPARE(m_toasts, QStringList());
+        QCOMPARE(ownCopies(), QStringList{name});
+        QCOMPARE(inspectDatabaseFile(serverFolder() + "/" + name).cards, 3);
+    }
+
+    // An address stored by an older version with the account or the
+    // password in it is rewritten at once; no password stays in the file.
+    void storedAddressLosesItsCredentials_data() {
+        QTest::addColumn<QString>("userInfo");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("expectedAccount");
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("user and password, no account") << "bob:url-secret-981@"
+                                                       << ""
+                                                       << "bob" << 1;
+        QTest::newRow("user and password, own account")
+            << "bob:url-secret-981@" << ApacheDav::kUser << ApacheDav::kUser << 1;
+        QTest::newRow("user only") << "bob@"
+                                   << " "
+                                   << "bob" << 0;
+        QTest::newRow("none") << "" << ApacheDav::kUser << ApacheDav::kUser << 0;
+    }
+    void storedAddressLosesItsCredentials() {
+        QFETCH(QString, userInfo);
+        QFETCH(QString, account);
+        QFETCH(QString, expectedAccount);
+        QFETCH(int, dropped);
+        const QString clean = m_apache.url("basic").toString();
+        WebdavSyncConfig old = config(m_apache.port());
+        old.webdavHost = QString(clean).replace("http://", "http://" + userInfo);
+        old.webdavAccount = account;
+        old.webdavPassword.clear();
+        m_store->write(QStringLiteral("sync_config"), old.toJson());
+        m_store->sync();
+        QSignalSpy droppedSpy(&SyncService::instance(), &SyncService::addressPasswordDropped);
+        SyncService::setup(*m_db, *m_store, m_secrets);
+        QCOMPARE(droppedSpy.count(), dropped);
+        const WebdavSyncConfig loaded = *SyncService::loadConfig();
+        QCOMPARE(loaded.webdavHost, clean);
+        QCOMPARE(loaded.webdavAccount, expectedAccount);
+        QFile settings(settingsPath());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        const QByteArray stored = settings.readAll();
+        QVERIFY(stored.contains("sync_config"));
+        QVERIFY(!stored.contains("url-secret-981"));
+        // Said once: the next start finds nothing to clean.
+        SyncService::setup(*m_db, *m_store, m_secrets);
+        QCOMPARE(droppedSpy.count(), dropped);
+    }
+
     void olderSettingsHandTheirPasswordToTheKeychain() {
         WebdavSyncConfig old = config(m_apache.port());
         m_store->write(QStringLiteral("sync_config"), old.toJson());
@@ -519,8 +641,12 @@ private slots:
         QCOMPARE(failureOf(SyncService::saveConfigAndTest(config(m_apache.port()))), QString());
         QCOMPARE(m_keychainNotices, 1); // said once
         QCOMPARE(SyncService::loadConfig()->webdavPassword, QString());
+        QVERIFY(SyncService::passwordKeptForThisRun());
+        QCOMPARE(await(SyncService::heldPassword()), std::optional<QString>(kPassword));
         // The next run has no password until it is given again.
         SyncService::setup(*m_db, *m_store, broken);
+        QVERIFY(!SyncService::passwordKeptForThisRun());
+        QCOMPARE(await(SyncService::heldPassword()), std::optional<QString>());
         m_toasts.clear();
         await(SyncService::init());
         QCOMPARE(SyncService::getSyncStatus(), SyncStatus::unconnected);

@@ -6,7 +6,6 @@
 #include "core/util/Logger.h"
 #include "core/webdav/SyncExceptions.h"
 #include "core/webdav/SyncService.h"
-#include "core/webdav/WebdavSyncConfig.h"
 
 #include <QPointer>
 
@@ -28,6 +27,7 @@ CloudSyncController::CloudSyncController(QObject* parent)
         // The stored password stays in the keychain; the field shows one
         // only from an older configuration that still held it.
         m_password = config->webdavPassword;
+        refreshPasswordHeld();
     }
     connect(&SyncService::instance(), &SyncService::syncStatusChanged, this,
             [this](SyncStatus status) {
@@ -50,10 +50,32 @@ void CloudSyncController::fieldEdited() {
     emit formChanged();
 }
 
+void CloudSyncController::refreshPasswordHeld() {
+    if (SyncService::passwordKeptForThisRun()) {
+        m_passwordHeld = QStringLiteral("memory");
+        emit formChanged();
+        return;
+    }
+    SyncService::heldPassword().then(this, [this](const std::optional<QString>& held) {
+        // A save the keychain refused may have kept one for this run meanwhile.
+        const QString place = !held || held->isEmpty()                ? QString()
+                              : SyncService::passwordKeptForThisRun() ? QStringLiteral("memory")
+                                                                      : QStringLiteral("keychain");
+        if (place == m_passwordHeld)
+            return;
+        m_passwordHeld = place;
+        if (!m_passwordHeld.isEmpty())
+            m_passwordError.clear();
+        emit formChanged();
+    });
+}
+
 void CloudSyncController::setHost(const QString& host) {
     if (m_host == host)
         return;
     m_host = host;
+    if (!addressHoldsCredentials(m_host))
+        m_hostError.clear();
     fieldEdited();
 }
 
@@ -102,10 +124,12 @@ QVariantList CloudSyncController::backupFiles() const {
 void CloudSyncController::saveAndConnect() {
     if (!connectEnabled())
         return;
+    m_hostError = addressHoldsCredentials(m_host) ? credentialsInAddressMessage() : QString();
     m_accountError = m_account.trimmed().isEmpty() ? kEmptyField : QString();
-    m_passwordError = m_password.trimmed().isEmpty() ? kEmptyField : QString();
+    m_passwordError =
+        m_password.trimmed().isEmpty() && m_passwordHeld.isEmpty() ? kEmptyField : QString();
     emit formChanged();
-    if (!m_accountError.isEmpty() || !m_passwordError.isEmpty())
+    if (!m_hostError.isEmpty() || !m_accountError.isEmpty() || !m_passwordError.isEmpty())
         return;
     if (!sendsPasswordInClear(m_host.trimmed()))
         return connectNow();
@@ -129,6 +153,25 @@ void CloudSyncController::connectNow() {
     config.webdavPassword = m_password.trimmed();
     m_connecting = true;
     emit syncStatusChanged();
+    if (!config.webdavPassword.isEmpty())
+        return saveAndTest(config);
+    SyncService::heldPassword().then(this, [this, config](const std::optional<QString>& held) {
+        if (held && !held->isEmpty()) {
+            WebdavSyncConfig withHeld = config;
+            withHeld.webdavPassword = *held;
+            return saveAndTest(withHeld);
+        }
+        // Gone meanwhile (the keychain entry was deleted): it has to be typed.
+        m_connecting = false;
+        m_passwordHeld.clear();
+        m_passwordError = kEmptyField;
+        emit formChanged();
+        emit syncStatusChanged();
+        emit connectFinished(false);
+    });
+}
+
+void CloudSyncController::saveAndTest(const WebdavSyncConfig& config) {
     QPointer<CloudSyncController> self(this);
     // The service sets the status from the test's outcome.
     SyncService::saveConfigAndTest(config).then(
@@ -150,6 +193,7 @@ void CloudSyncController::connectNow() {
                 emit self->syncStatusChanged();
                 if (message.isEmpty())
                     emit self->unfocusForm();
+                self->refreshPasswordHeld();
                 emit self->connectFinished(message.isEmpty());
             }
         });

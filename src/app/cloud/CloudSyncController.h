@@ -2,6 +2,7 @@
 
 #include "core/webdav/Propfind.h"
 #include "core/webdav/SyncStatus.h"
+#include "core/webdav/WebdavSyncConfig.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -20,9 +21,14 @@ class CloudSyncController : public QObject {
     Q_PROPERTY(QString host READ host WRITE setHost NOTIFY formChanged)
     Q_PROPERTY(QString account READ account WRITE setAccount NOTIFY formChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY formChanged)
+    // Shown under the host after a press found an account or password in it.
+    Q_PROPERTY(QString hostError READ hostError NOTIFY formChanged)
     // Shown under a field after a press found it empty: "This field cant be empty".
     Q_PROPERTY(QString accountError READ accountError NOTIFY formChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY formChanged)
+    // Where a password for an empty field would come from: "keychain",
+    // "memory" (this run only, no keychain) or "" (none: it must be typed).
+    Q_PROPERTY(QString passwordHeld READ passwordHeld NOTIFY formChanged)
     // Whether the connect button can be pressed; its text follows syncStatus.
     Q_PROPERTY(bool connectEnabled READ connectEnabled NOTIFY syncStatusChanged)
     // The restore flow: the list of copies, then "Restoring".
@@ -43,8 +49,10 @@ public:
     void setHost(const QString& host);
     void setAccount(const QString& account);
     void setPassword(const QString& password);
+    QString hostError() const { return m_hostError; }
     QString accountError() const { return m_accountError; }
     QString passwordError() const { return m_passwordError; }
+    QString passwordHeld() const { return m_passwordHeld; }
     bool connectEnabled() const;
     bool choosingBackup() const { return m_choosing; }
     QVariantList backupFiles() const;
@@ -52,7 +60,8 @@ public:
     static QString nutstoreHelpPage();
 
     // "Save and connect". A plain http:// host other than this machine asks
-    // first: the password would cross the network readable.
+    // first: the password would cross the network readable. An empty
+    // password field uses the password held (keychain or this run's).
     Q_INVOKABLE void saveAndConnect();
     // "Restore backup": lists the copies; choose or dismiss ends the choice.
     Q_INVOKABLE void restoreFromCloudSyncedFiles();
@@ -73,6 +82,8 @@ signals:
 private:
     void fieldEdited();
     void connectNow();
+    void saveAndTest(const WebdavSyncConfig& config);
+    void refreshPasswordHeld();
 
     bool m_syncEnable = false;
     // A connection test is running: its outcome, not a guess, sets the status.
@@ -81,8 +92,10 @@ private:
     QString m_host;
     QString m_account;
     QString m_password;
+    QString m_hostError;
     QString m_accountError;
     QString m_passwordError;
+    QString m_passwordHeld;
     bool m_choosing = false;
     bool m_restoring = false;
     bool m_listing = false;

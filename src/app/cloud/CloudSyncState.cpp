@@ -25,6 +25,12 @@ CloudSyncState::CloudSyncState() {
                            "application closes"),
             UiMessages::errorMs);
     });
+    connect(&service, &SyncService::addressPasswordDropped, this, [] {
+        UiMessages::instance().showInfo(
+            QStringLiteral("The password was taken out of the server address; if the "
+                           "connection fails, enter it in the password field"),
+            UiMessages::errorMs);
+    });
 }
 
 CloudSyncState& CloudSyncState::instance() {

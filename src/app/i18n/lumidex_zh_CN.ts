@@ -576,6 +576,22 @@
         <translation>系统没有可用的钥匙串：密码只保留到应用关闭</translation>
     </message>
     <message>
+        <source>Put the account and password in their own fields</source>
+        <translation>请把账号和密码填在各自的输入框中</translation>
+    </message>
+    <message>
+        <source>Stored in the keychain</source>
+        <translation>已保存在钥匙串中</translation>
+    </message>
+    <message>
+        <source>Kept until Lumidex closes</source>
+        <translation>保留到灵卡关闭</translation>
+    </message>
+    <message>
+        <source>The password was taken out of the server address; if the connection fails, enter it in the password field</source>
+        <translation>已从服务器地址中移除密码；如果连接失败，请在密码框中输入</translation>
+    </message>
+    <message>
         <source>Send the password unencrypted?</source>
         <translation>以明文发送密码？</translation>
     </message>

@@ -11,6 +11,7 @@
 #include "core/util/Futures.h"
 #include "core/util/Logger.h"
 #include "core/util/Timestamp.h"
+#include "core/util/Urls.h"
 
 #include <algorithm>
 
@@ -52,6 +53,26 @@ void SyncService::setup(MyDatabase& db, KeyValueStore& store,
     s.m_initRunning.reset();
     s.m_latest = store.readInt(kLatestKey).value_or(0);
     s.setSyncStatus(SyncStatus::unset);
+    s.removeCredentialsFromStoredAddress();
+}
+
+void SyncService::removeCredentialsFromStoredAddress() {
+    std::optional<WebdavSyncConfig> config = loadConfig();
+    if (!config)
+        return;
+    const AddressCredentials split = splitAddressCredentials(config->webdavHost);
+    if (!split.hadUserInfo)
+        return;
+    config->webdavHost = split.address;
+    if (config->webdavAccount.trimmed().isEmpty())
+        config->webdavAccount = split.user;
+    m_store->write(kConfigKey, config->toJson());
+    m_store->sync();
+    logger().info(
+        QStringLiteral("account removed from the stored server address"),
+        {{"password", split.hadPassword ? QStringLiteral("dropped") : QStringLiteral("none")}});
+    if (split.hadPassword)
+        emit addressPasswordDropped();
 }
 
 bool SyncService::isSyncEnable() {
@@ -112,6 +133,26 @@ void SyncService::setClockForTesting(std::function<QDateTime()> clock) {
 
 void SyncService::usePasswordForThisRun(const QString& password) {
     instance().m_runPassword = password;
+}
+
+bool SyncService::passwordKeptForThisRun() {
+    return instance().m_runPassword.has_value();
+}
+
+QFuture<std::optional<QString>> SyncService::heldPassword() {
+    SyncService& s = instance();
+    if (s.m_runPassword)
+        return QtFuture::makeReadyFuture(std::optional<QString>(*s.m_runPassword));
+    if (!s.m_secrets)
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    return s.m_secrets->read(kPasswordKey).then(&s, [&s](QFuture<std::optional<QString>> read) {
+        try {
+            return read.result();
+        } catch (...) {
+            s.sayKeychainUnavailableOnce(errorText(std::current_exception()));
+        }
+        return std::optional<QString>();
+    });
 }
 
 void SyncService::announce(const QString& messageKey, const QString& operation,
@@ -373,10 +414,16 @@ QFuture<void> SyncService::rotate(const std::shared_ptr<WebdavClient>& client,
                   QList<QFuture<void>> removals;
                   for (const QString& name : deletions)
                       removals.append(client->remove(name));
+                  // The copy is up already: a refused deletion only leaves one
+                  // copy too many, which the next rotation lists and tries again.
                   return QtFuture::whenAll(removals.begin(), removals.end())
-                      .then(this, [](const QList<QFuture<void>>& done) {
-                          for (QFuture<void> removal : done)
-                              removal.waitForFinished();
+                      .then(this, [deletions](const QList<QFuture<void>>& done) {
+                          for (qsizetype i = 0; i < done.size(); ++i) {
+                              const QString error = failureOf(done.at(i));
+                              if (!error.isEmpty())
+                                  logger().error(QStringLiteral("rotation could not delete"),
+                                                 {{"file", deletions.value(i)}, {"error", error}});
+                          }
                       });
               })
         .unwrap();

@@ -35,6 +35,9 @@ public:
     // The database to back up and restore, the key/value store of
     // "sync_config", "sync_enable" and "sync_latest_timestamp", and where the
     // password lives. Calling it again starts over without a client (tests).
+    // A stored address with an account or password in it (older versions)
+    // is rewritten without them: the account moves to its own field when
+    // that is empty, a password is dropped (addressPasswordDropped).
     static void setup(MyDatabase& db, KeyValueStore& store, std::shared_ptr<SecretStore> secrets);
 
     // Connects once per process when the feature is on and configured.
@@ -52,6 +55,12 @@ public:
     static QFuture<void> saveConfigAndTestWithoutKeychain(const WebdavSyncConfig& config);
     // A password for this run, ahead of the keychain (--password-stdin).
     static void usePasswordForThisRun(const QString& password);
+    // A password is kept in memory for this run (none in the keychain).
+    static bool passwordKeptForThisRun();
+    // The password the next connection would use: this run's, else the
+    // keychain's. Empty when there is none or the keychain does not work
+    // (which is said once, keychainUnavailable). Never fails.
+    static QFuture<std::optional<QString>> heldPassword();
 
     static SyncStatus getSyncStatus();
     static void setSyncStatus(SyncStatus status);
@@ -93,6 +102,9 @@ signals:
     void failureAnnounced(const QString& messageKey);
     // Said once per run when the keychain cannot hold the password.
     void keychainUnavailable();
+    // The stored address held a password, now dropped: it has to be given
+    // again in its own field.
+    void addressPasswordDropped();
     void uploadStarted();
     void uploadFinished();
 
@@ -112,6 +124,7 @@ private:
     std::shared_ptr<WebdavClient> makeClient(const WebdavSyncConfig& config);
     void announce(const QString& messageKey, const QString& operation, const QString& error);
     void sayKeychainUnavailableOnce(const QString& error);
+    void removeCredentialsFromStoredAddress();
 
     MyDatabase* m_db = nullptr;
     KeyValueStore* m_store = nullptr;

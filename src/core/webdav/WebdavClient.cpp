@@ -254,11 +254,27 @@ QFuture<PropfindListing> WebdavClient::readDir() {
 }
 
 QFuture<void> WebdavClient::writeFromFile(const QString& localPath, const QString& name) {
+    return put(localPath, name, true);
+}
+
+QFuture<void> WebdavClient::put(const QString& localPath, const QString& name,
+                                bool retryAfterConflict) {
     const Request request{"PUT", urlOf(name), {}, {}, localPath, {}};
-    return send(request).then(this, [request](const Reply& reply) {
-        if (reply.status != 200 && reply.status != 201 && reply.status != 204)
-            fail(request, reply);
-    });
+    return send(request)
+        .then(this,
+              [this, request, localPath, name, retryAfterConflict](const Reply& reply) {
+                  if (reply.status == 200 || reply.status == 201 || reply.status == 204)
+                      return QtFuture::makeReadyFuture();
+                  // 409: the folder is gone (deleted on the server meanwhile).
+                  if (reply.status == 409 && retryAfterConflict) {
+                      return mkdir()
+                          .then(this,
+                                [this, localPath, name] { return put(localPath, name, false); })
+                          .unwrap();
+                  }
+                  fail(request, reply);
+              })
+        .unwrap();
 }
 
 QFuture<void> WebdavClient::rename(const QString& from, const QString& to) {

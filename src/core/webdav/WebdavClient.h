@@ -51,6 +51,7 @@ public:
     QFuture<void> mkdir();
     // PROPFIND, Depth 1: the folder's direct entries.
     QFuture<PropfindListing> readDir();
+    // PUT; a 409 creates the folder and tries once more.
     QFuture<void> writeFromFile(const QString& localPath, const QString& name);
     // MOVE with Overwrite: T; a 409 creates the folder and tries once more.
     QFuture<void> rename(const QString& from, const QString& to);
@@ -80,6 +81,7 @@ private:
     QFuture<Reply> send(const Request& request);
     QFuture<PropfindListing> propfind(const QByteArray& depth);
     QFuture<void> move(const QString& from, const QString& to, bool retryAfterConflict);
+    QFuture<void> put(const QString& localPath, const QString& name, bool retryAfterConflict);
     // The request's text for logs and errors: verb and URL, no credentials.
     static QString describe(const Request& request);
     [[noreturn]] static void fail(const Request& request, const Reply& reply);

@@ -85,6 +85,16 @@ Page {
                 font.pixelSize: 12
                 opacity: 0.7
             }
+            Label {
+                objectName: "hostError"
+                Layout.fillWidth: true
+                visible: controller.hostError.length > 0
+                text: qsTr(controller.hostError)
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "#e53935"
+                font.pixelSize: 12
+            }
 
             TextField {
                 objectName: "accountField"
@@ -106,7 +116,14 @@ Page {
                 objectName: "passwordField"
                 Layout.fillWidth: true
                 enabled: controller.syncEnable
-                placeholderText: qsTr("WebDAV password")
+                // A password held already is used when the field stays empty.
+                placeholderText: {
+                    switch (controller.passwordHeld) {
+                    case "keychain": return qsTr("Stored in the keychain")
+                    case "memory": return qsTr("Kept until Lumidex closes")
+                    default: return qsTr("WebDAV password")
+                    }
+                }
                 echoMode: TextInput.Password
                 text: controller.password
                 onTextEdited: controller.password = text
