@@ -14,6 +14,14 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace lumidex;
 
 namespace {
@@ -55,6 +63,48 @@ public:
 private:
     QTcpServer m_server;
     QByteArray m_request;
+};
+
+// A listening socket whose accept queue is full and never emptied: the
+// kernel drops every further SYN, so a connection attempt hangs as it does
+// towards a host that does not answer.
+class FullBacklogListener {
+public:
+    FullBacklogListener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_fd, 0) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        // Connections the kernel completes on its own until one is left waiting.
+        for (int i = 0; i < 16 && !hangs; ++i) {
+            auto filler = std::make_unique<QTcpSocket>();
+            filler->connectToHost(QHostAddress::LocalHost, port);
+            if (filler->waitForConnected(300))
+                m_fillers.push_back(std::move(filler));
+            else // given up by waitForConnected, neither refused nor reset
+                hangs = filler->error() == QAbstractSocket::SocketTimeoutError;
+        }
+    }
+    ~FullBacklogListener() {
+        m_fillers.clear();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FullBacklogListener(const FullBacklogListener&) = delete;
+    FullBacklogListener& operator=(const FullBacklogListener&) = delete;
+
+    quint16 port = 0;
+    bool hangs = false; // a connection attempt was seen hanging
+
+private:
+    int m_fd = -1;
+    std::vector<std::unique_ptr<QTcpSocket>> m_fillers;
 };
 
 AppInfoSettings settingsWith(const QString& server) {
@@ -221,6 +271,21 @@ private slots:
         const AppInfo info = test::await(api.getAppInfo(AppInfoApi::documentUrl(server),
                                                         AppInfo::defaults(settingsWith(server))));
         QVERIFY(!info.fetched);
+    }
+
+    void hangingConnectGivesDefaultsWithinTheConnectTimeout() {
+        FullBacklogListener listener;
+        QVERIFY(listener.port != 0);
+        QVERIFY2(listener.hangs, "no connection attempt hung: the test shows nothing");
+        // Only the connect time-out can end it soon: the transfer one is long.
+        AppInfoApi api({.connectMs = 500, .transferMs = 60000});
+        const QString server = QStringLiteral("http://127.0.0.1:%1").arg(listener.port);
+        const QFuture<AppInfo> fetched = api.getAppInfo(AppInfoApi::documentUrl(server),
+                                                        AppInfo::defaults(settingsWith(server)));
+        // Given up by the connect time-out, long before the transfer one.
+        QTRY_VERIFY_WITH_TIMEOUT(fetched.isFinished(), 5000);
+        QVERIFY(!fetched.result().fetched);
+        QCOMPARE(fetched.result().userGuideEn, QStringLiteral("https://guide.example/en"));
     }
 
     void theDocumentIsFetchedOncePerProcess() {

@@ -21,7 +21,7 @@ constexpr qint64 maxDocumentBytes = 64 * 1024;
 void failed(QPromise<AppInfo>& promise, const AppInfo& defaults, const QUrl& url,
             const QString& reason) {
     logger().error(QStringLiteral("Fetch app info failed, use default value"),
-                   {{"url", url.toString()}, {"reason", reason}});
+                   {{"url", url.toString(QUrl::RemoveUserInfo)}, {"reason", reason}});
     promise.addResult(defaults);
     promise.finish();
 }
