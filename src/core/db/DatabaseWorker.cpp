@@ -11,6 +11,7 @@
 #include <QMetaObject>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <utility>
 
@@ -102,6 +103,7 @@ DbSession& DatabaseWorker::session() {
         }
         m_session = std::make_unique<DbSession>(*m_connection);
         logger().debug(QStringLiteral("database opened"), {{"path", m_path}});
+        startPolling();
     }
     return *m_session;
 }
@@ -195,6 +197,72 @@ QString DatabaseWorker::replaceDamaged(const QString& replacement) {
     return aside;
 }
 
+void DatabaseWorker::startPolling() {
+    struct stat info {};
+    const bool known = ::stat(QFile::encodeName(m_path).constData(), &info) == 0;
+    m_device = known ? info.st_dev : 0;
+    m_inode = known ? info.st_ino : 0;
+    try {
+        m_dataVersion = dataVersion();
+    } catch (const std::exception& error) {
+        // The first poll then counts as a change: one needless re-read at most.
+        logger().error(QStringLiteral("data version not read"),
+                       {{"path", m_path}, {"error", QString::fromUtf8(error.what())}});
+        m_dataVersion = -1;
+    }
+    if (!m_pollTimer) {
+        m_pollTimer = new QTimer(this);
+        m_pollTimer->setInterval(kOtherConnectionsPollMs);
+        connect(m_pollTimer, &QTimer::timeout, this, &DatabaseWorker::pollOtherConnections);
+    }
+    m_pollTimer->start();
+}
+
+qint64 DatabaseWorker::dataVersion() {
+    Statement statement = m_connection->prepare(QStringLiteral("PRAGMA data_version"));
+    return statement.step() ? statement.integer(0) : 0;
+}
+
+bool DatabaseWorker::fileReplaced() const {
+    if (m_inode == 0)
+        return false;
+    struct stat info {};
+    // A file that is gone is left to the next open to report.
+    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0)
+        return false;
+    return info.st_dev != m_device || info.st_ino != m_inode;
+}
+
+void DatabaseWorker::pollOtherConnections() {
+    // Between tasks; a transaction is never left open, but a poll inside one
+    // would see nothing of the others anyway.
+    if (!m_connection || m_connection->inTransaction())
+        return;
+    if (fileReplaced()) {
+        // Our handle still reads the old file: open the new one on next use.
+        logger().info(QStringLiteral("database file replaced; opening it again"),
+                      {{"path", m_path}});
+        m_pollTimer->stop();
+        closeConnection();
+    } else {
+        qint64 version = 0;
+        try {
+            version = dataVersion();
+        } catch (const std::exception& error) {
+            logger().error(QStringLiteral("data version not read"),
+                           {{"path", m_path}, {"error", QString::fromUtf8(error.what())}});
+            return;
+        }
+        if (version == m_dataVersion)
+            return;
+        m_dataVersion = version;
+        logger().debug(QStringLiteral("database changed by another connection"),
+                       {{"path", m_path}});
+    }
+    emit changedElsewhere();
+    markChanged(ChangeSet::untracedTables(allTables()));
+}
+
 void DatabaseWorker::afterTask() {
     if (!m_session)
         return;
@@ -247,6 +315,8 @@ void DatabaseWorker::flush() {
 }
 
 void DatabaseWorker::close() {
+    if (m_pollTimer)
+        m_pollTimer->stop();
     m_watches.clear();
     closeConnection();
 }

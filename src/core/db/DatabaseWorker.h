@@ -6,6 +6,9 @@
 #include "Table.h"
 
 #include <QObject>
+#include <QTimer>
+
+#include <sys/types.h>
 
 #include <functional>
 #include <map>
@@ -18,6 +21,10 @@ namespace lumidex {
 // changes mark the watched reads that depend on them, and one queued flush
 // re-runs every marked read once (a burst of writes costs one re-run) with
 // everything that changed since its previous run.
+//
+// Other connections (another process, or another MyDatabase of this one) are
+// noticed by polling `PRAGMA data_version` while the file is open: a commit of
+// theirs counts as a change of every table that nobody can follow to cards.
 class DatabaseWorker : public QObject {
     Q_OBJECT
 public:
@@ -57,9 +64,14 @@ public:
 
     void close();
 
+    // How often other connections' commits are looked for.
+    static constexpr int kOtherConnectionsPollMs = 500;
+
 signals:
     void changesCommitted(lumidex::TableSet tables);
     void damageChanged(bool damaged);
+    // Another connection committed; emitted before the watched reads re-run.
+    void changedElsewhere();
 
 private:
     void flush();
@@ -67,6 +79,11 @@ private:
     void closeConnection();
     QString moveDamagedAside();
     void reopenAfterReplacement();
+    void startPolling();
+    void pollOtherConnections();
+    qint64 dataVersion();
+    // The file now at the path is not the one open (replaced by a rename).
+    bool fileReplaced() const;
 
     struct Watch {
         TableSet tables;
@@ -82,6 +99,10 @@ private:
     QString m_damage;
     std::map<quint64, Watch> m_watches;
     bool m_flushScheduled = false;
+    QTimer* m_pollTimer = nullptr;
+    qint64 m_dataVersion = 0;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
 };
 
 }  // namespace lumidex

@@ -34,6 +34,8 @@ MyDatabase::MyDatabase(const QString& path, QObject* parent)
         [this](bool damaged) { m_damaged.store(damaged); }, Qt::DirectConnection);
     connect(m_worker, &DatabaseWorker::damageChanged, this, &MyDatabase::damageChanged,
             Qt::QueuedConnection);
+    connect(m_worker, &DatabaseWorker::changedElsewhere, this, &MyDatabase::changedElsewhere,
+            Qt::QueuedConnection);
     m_thread->start();
 }
 

@@ -112,6 +112,10 @@ signals:
     void tablesChanged(lumidex::TableSet tables);
     // The file was found damaged, or a damaged file was replaced.
     void damageChanged(bool damaged);
+    // Another connection (another process) committed: every table may have
+    // changed. tablesChanged follows with all tables, and every watched read
+    // runs again reading everything.
+    void changedElsewhere();
 
 private:
     void post(std::function<void(DatabaseWorker&)> task);
