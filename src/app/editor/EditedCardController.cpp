@@ -1,6 +1,7 @@
 #include "EditedCardController.h"
 
 #include "app/cards/CardTile.h"
+#include "app/preferences/Messages.h"
 #include "app/shell/Navigation.h"
 #include "app/shell/UiMessages.h"
 #include "core/editing/SaveCard.h"
@@ -51,8 +52,10 @@ void EditedCardController::start(const EditScreenArguments& arguments) {
     m_history.clear();
     m_history.stop();
     m_arguments = arguments;
-    if (m_arguments.metaCard)
+    if (m_arguments.metaCard) {
         m_card = m_arguments.metaCard->clone();
+        m_basedOn = CardVersion::of(*m_arguments.metaCard);
+    }
     loadFromStorage();
     if (isAddWithFrom())
         m_card.setFrom(m_arguments.from);
@@ -470,7 +473,7 @@ void EditedCardController::saveToDatabase() {
         return;
     closeReferenceSuggestions();
     m_card.setContent(m_field.text());
-    SaveCardRequest request{m_card, m_tagText, {}};
+    SaveCardRequest request{m_card, m_tagText, {}, m_basedOn};
     if (isAddWithFrom())
         request.parentToTouch = m_arguments.from.first().id();
     m_saving = true;
@@ -481,6 +484,13 @@ void EditedCardController::saveToDatabase() {
                   m_saving = false;
                   emit savingChanged();
                   BackupRequests::request(QStringLiteral("card saved"));
+                  if (m_basedOn && saved.id() != m_card.id())
+                      UiMessages::instance().showInfo(
+                          Messages::tr(QStringLiteral("The card was changed elsewhere; your "
+                                                      "edit was saved as \"@title\""),
+                                       {{"title", saved.title()}}),
+                          UiMessages::errorMs);
+                  m_basedOn = CardVersion::of(saved);
                   clean();
                   m_card = saved;
                   setTagText({});

@@ -2,6 +2,7 @@
 
 #include "ReferenceSuggestions.h"
 #include "app/shell/RouteArguments.h"
+#include "core/editing/CardVersion.h"
 #include "core/markup/HistoryManager.h"
 #include "core/markup/TextEditorController.h"
 #include "core/model/MetaCard.h"
@@ -132,6 +133,8 @@ public:
 
     // ---- persistence -------------------------------------------------------------
     // Saves through the core's save use-case; savedCard() or saveFailed() follow.
+    // When the stored card changed since the editor opened it, the edit is
+    // saved as a card of its own beside it, and the user told so.
     Q_INVOKABLE void saveToDatabase();
     // "Done": saves, then shows the saved card or closes the editor.
     Q_INVOKABLE void done();
@@ -175,6 +178,8 @@ private:
     MetaCardRepository& m_cards;
     EditScreenArguments m_arguments;
     MetaCard m_card;
+    // The stored version of an existing card this edit started from.
+    std::optional<CardVersion> m_basedOn;
     MetaCard m_snapshotCard;
     TextSelection m_snapshotSelection = TextSelection::collapsed(0);
     std::optional<TextSelection> m_lastSelection;

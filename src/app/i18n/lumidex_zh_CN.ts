@@ -711,5 +711,13 @@
         <source>Replace</source>
         <translation>替换</translation>
     </message>
+    <message>
+        <source>The card was changed elsewhere; your edit was saved as &quot;@title&quot;</source>
+        <translation>这张卡片已在别处被修改；你的编辑已另存为“@title”</translation>
+    </message>
+    <message>
+        <source>The project was changed elsewhere; it has been read again</source>
+        <translation>这个项目已在别处被修改，已重新读取</translation>
+    </message>
 </context>
 </TS>

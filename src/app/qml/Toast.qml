@@ -26,6 +26,8 @@ Rectangle {
         width: Math.min(implicitWidth, parent.width - 48)
         wrapMode: Text.Wrap
         text: UiMessages.toastText
+        // Titles and names in messages are plain text.
+        textFormat: Text.PlainText
         color: UiMessages.toastIsError || !AppPreferences.dark ? "white" : "#212121"
     }
 }

@@ -68,12 +68,21 @@ MetaCard saveCard(DbSession& s, SaveCardRequest request, const QDateTime& now) {
         logger().info(QStringLiteral("add editing tag"), {{"tag", request.pendingTag}});
     }
     return s.transaction([&] {
+        if (request.basedOn && request.basedOn->isOutdated(s, card.id())) {
+            logger().info(
+                QStringLiteral("card changed elsewhere; the edit becomes a card of its own"),
+                {{"id", card.id()}});
+            card = asSeparateCard(card);
+        }
         card.setTitle(settledTitle(s, card, now));
         card.setContent(withoutTrailingWhiteSpace(card.content()));
         card.setReferences(resolveReferences(s, card, now));
         if (!request.parentToTouch.isEmpty())
             MetaCardRepository::touchMetaCardRow(s, request.parentToTouch, now);
         MetaCardRepository::createOrUpdateMetaCard(s, card);
+        // The time the row got, so that a later save can tell it from a change elsewhere.
+        if (const std::optional<MetaCardRow> row = s.retrieveMetaCardRowById(card.id()))
+            card.setUpdatedAt(row->updatedAt);
         return card;
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardVersion.h"
 #include "core/db/MyDatabase.h"
 #include "core/model/MetaCard.h"
 
@@ -17,13 +18,18 @@ struct SaveCardRequest {
     // A new card added under a parent: that parent is touched so that it lies
     // 5 seconds behind the new card. Empty for none.
     QString parentToTouch;
+    // The stored version the edit started from, for an existing card. When
+    // the stored card is no longer that version the edit is saved as a card
+    // of its own (a new id) beside it, never over it.
+    std::optional<CardVersion> basedOn = std::nullopt;
 };
 
 // Settles the title, trims the content's end, creates the referenced cards
 // that do not exist yet (as children of this card), resolves the references
 // and stores the card: all in one transaction on the database thread. `now`
-// is the moment of saving. Returns the card as stored (final title, content,
-// tags, references).
+// is the moment of saving. Returns the card as stored (final id, title,
+// content, tags, references); its id differs from the request's when the
+// edit was saved as a card of its own.
 MetaCard saveCard(DbSession& s, SaveCardRequest request, const QDateTime& now);
 
 // The title a card is stored under, so that no two cards share one: an empty
