@@ -28,6 +28,11 @@ CardsOfProjectController::CardsOfProjectController(ProjectRepository& projects,
     // Memberships added from other screens (the shared list does not change then).
     connect(&m_projects.metaCardsWatch(), &ChangeCounter::changed, this,
             &CardsOfProjectController::reloadCards);
+    // The tree or the name may have been changed by another process.
+    connect(&m_projects.database(), &MyDatabase::changedElsewhere, this, [this] {
+        if (m_project)
+            refreshProjectWithCards();
+    });
 }
 
 CardsOfProjectController::~CardsOfProjectController() {
@@ -50,10 +55,14 @@ void CardsOfProjectController::setLoadState(LoadState state) {
 }
 
 void CardsOfProjectController::refreshProjectWithCards() {
-    m_projects.retrieveProjectById(m_projectId)
+    m_projects.retrieveProjectById(m_projectId, m_seen)
         .then(this,
               [this](const Project& project) {
+                  const bool renamed = m_project && m_project->name != project.name;
                   m_project = project;
+                  // Read again after a change elsewhere: the title follows.
+                  if (renamed)
+                      emit loadStateChanged();
                   reloadCards();
               })
         .onFailed(this, [this](const std::exception& error) {
@@ -117,12 +126,14 @@ void CardsOfProjectController::refreshProject(std::function<void(bool)> done) {
     }
     showTree();
     // A lost arrangement must not pass unnoticed: failures are reported.
-    m_projects.createOrUpdateProject(*m_project)
+    m_projects.saveProjectIfUnchanged(*m_project, m_seen)
         .then(this,
-              [this, done] {
-                  emit saveFinished(true);
+              [this, done](bool saved) {
+                  if (!saved)
+                      changedElsewhere();
+                  emit saveFinished(saved);
                   if (done)
-                      done(true);
+                      done(saved);
               })
         .onFailed(this, [this, done](const std::exception& error) {
             logger().error(QStringLiteral("project not saved"),
@@ -132,6 +143,14 @@ void CardsOfProjectController::refreshProject(std::function<void(bool)> done) {
             if (done)
                 done(false);
         });
+}
+
+void CardsOfProjectController::changedElsewhere() {
+    logger().info(QStringLiteral("project changed elsewhere; edit not saved"),
+                  {{"id", m_projectId}});
+    UiMessages::instance().showError(
+        QStringLiteral("The project was changed elsewhere; it has been read again"));
+    refreshProjectWithCards();
 }
 
 int CardsOfProjectController::folderIndexOf(const QString& folderId) const {
@@ -340,9 +359,16 @@ void CardsOfProjectController::deleteMetaCardFromProject(const QString& cardId,
         if (done)
             done(false);
     };
-    m_projects.createOrUpdateProject(*m_project)
+    m_projects.saveProjectIfUnchanged(*m_project, m_seen)
         .then(this,
-              [this, cardId, done, fail] {
+              [this, cardId, done, fail](bool saved) {
+                  if (!saved) {
+                      m_leaving.remove(cardId);
+                      changedElsewhere();
+                      if (done)
+                          done(false);
+                      return;
+                  }
                   m_projects.deleteMetaCardOfProject(m_projectId, cardId)
                       .then(this,
                             [this, cardId, done] {

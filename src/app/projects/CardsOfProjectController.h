@@ -3,6 +3,7 @@
 #include "ProjectTreeModel.h"
 #include "core/model/MetaCard.h"
 #include "core/project/Project.h"
+#include "core/repositories/ProjectRepository.h"
 
 #include <QFuture>
 #include <QHash>
@@ -12,18 +13,20 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lumidex {
 
 class MetaCardRepository;
-class ProjectRepository;
 
 // The project screen's state ("/cards_of_project"), made by the screen with
 // the route's project id and destroyed with it. Holds the loaded project,
 // applies every edit of its tree and saves the whole project at once; follows
 // the shared card list and the project memberships, bringing the tree in
-// step with them. Nothing acts before the project is loaded.
+// step with them. Nothing acts before the project is loaded. A save whose
+// stored project was changed meanwhile (by another process) is refused and
+// the project read again, so an edit never writes back an old tree or name.
 class CardsOfProjectController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -118,6 +121,8 @@ private:
     void showTree();
     // Marks the project modified and saves it; `done` learns the outcome.
     void refreshProject(std::function<void(bool)> done = {});
+    // A save found the stored project changed: says so and reads it again.
+    void changedElsewhere();
     int folderIndexOf(const QString& folderId) const;
     // The folder holding the card and the card's place in it.
     std::optional<std::pair<int, int>> placeOf(const QString& cardId) const;
@@ -128,6 +133,9 @@ private:
     ProjectTreeModel m_model;
     QString m_projectId;
     std::optional<Project> m_project;
+    // The stored row m_project stems from, for the saves to compare with.
+    std::shared_ptr<ProjectRepository::SeenRow> m_seen =
+        std::make_shared<ProjectRepository::SeenRow>();
     QHash<QString, MetaCard> m_cardsById;
     // Cards on their way out of the project: kept out of reloads until the
     // membership is gone, or they would come back as new cards.

@@ -5,8 +5,26 @@
 
 namespace lumidex {
 
-ProjectRepository::ProjectRepository(MyDatabase& db, QObject* parent)
-    : QObject(parent), m_db(db) {}
+namespace {
+
+std::optional<ProjectRow> storedRow(DbSession& s, const QString& id) {
+    Statement statement =
+        s.connection().prepare(QStringLiteral("SELECT * FROM project_rows WHERE id = ?1"));
+    statement.bind(1, id);
+    if (!statement.step())
+        return std::nullopt;
+    return ProjectRow::fromStatement(statement);
+}
+
+} // namespace
+
+ProjectRepository::ProjectRepository(MyDatabase& db, QObject* parent) : QObject(parent), m_db(db) {
+    // Nothing tells which projects another process changed: all may have.
+    connect(&m_db, &MyDatabase::changedElsewhere, this, [this] {
+        m_projectsWatch.raise();
+        m_metaCardsWatch.raise();
+    });
+}
 
 template <class F>
 QFuture<void> ProjectRepository::write(F body, bool projects, bool memberships) {
@@ -64,6 +82,32 @@ WatchSubscription ProjectRepository::watchListProjectsWithCounts(
     return m_db.watch(TableSet(Table::ProjectRows) | Table::MetaCardProjectRows,
                       [](DbSession& s) { return listProjectsWithCounts(s); }, context,
                       std::move(onList), std::move(onError));
+}
+
+QFuture<Project> ProjectRepository::retrieveProjectById(const QString& projectId,
+                                                        std::shared_ptr<SeenRow> seen) {
+    return m_db.run([projectId, seen](DbSession& s) {
+        const ProjectRow row = s.retrieveProjectsById(projectId);
+        seen->row = row;
+        return Project::fromRow(row);
+    });
+}
+
+QFuture<bool> ProjectRepository::saveProjectIfUnchanged(const Project& project,
+                                                        std::shared_ptr<SeenRow> seen) {
+    QPointer<ProjectRepository> self(this);
+    return m_db.run([row = project.toRow(), id = project.id, seen, self](DbSession& s) {
+        const bool saved = s.transaction([&] {
+            if (!seen->row || storedRow(s, id) != seen->row)
+                return false;
+            s.createOrUpdateProjectRow(row);
+            seen->row = storedRow(s, id);
+            return true;
+        });
+        if (saved && self)
+            self->m_projectsWatch.raise();
+        return saved;
+    });
 }
 
 QFuture<QList<Project>> ProjectRepository::listProjectsWithCounts() {

@@ -10,26 +10,42 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace lumidex {
 
 // Reads and writes projects and card memberships. `projectsWatch` rises after
 // every change to projects or memberships, `metaCardsWatch` after every
-// change to memberships; both only after the write has succeeded. Create it
-// on the UI thread.
+// change to memberships; both only after the write has succeeded, and both
+// when another process changed the database. Create it on the UI thread.
 class ProjectRepository : public QObject {
     Q_OBJECT
 public:
     explicit ProjectRepository(MyDatabase& db, QObject* parent = nullptr);
 
+    MyDatabase& database() const { return m_db; }
     ChangeCounter& projectsWatch() { return m_projectsWatch; }
     ChangeCounter& metaCardsWatch() { return m_metaCardsWatch; }
+
+    // The stored row a screen's copy of a project was read from. Touched on
+    // the database thread only, where reads and saves run in order.
+    struct SeenRow {
+        std::optional<ProjectRow> row;
+    };
 
     // Saves the whole project (`updated_at` = now).
     QFuture<void> createOrUpdateProject(const Project& project);
     QFuture<bool> hasDuplicatedProjectName(const Project& project);
     // Fails when there is no such project.
     QFuture<Project> retrieveProjectById(const QString& projectId);
+    // The same, remembering the stored row in `seen` for saveProjectIfUnchanged.
+    QFuture<Project> retrieveProjectById(const QString& projectId, std::shared_ptr<SeenRow> seen);
+    // A read-modify-write of the whole project: saves it (`updated_at` = now)
+    // only while its stored row is still the one `seen` holds, and then
+    // remembers the row written. False, with nothing written, when the row
+    // was changed or deleted meanwhile (by another process or screen).
+    QFuture<bool> saveProjectIfUnchanged(const Project& project, std::shared_ptr<SeenRow> seen);
     static QList<Project> listProjectsWithCounts(DbSession& s);
     QFuture<QList<Project>> listProjectsWithCounts();
     // Refreshed when projects or memberships change; most recently updated first.
