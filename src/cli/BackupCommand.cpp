@@ -1,6 +1,7 @@
-// lumidex-cli backup export [FILE] [--force] | backup import FILE [--yes]
+// lumidex-cli backup export [FILE] [--force] | backup import FILE [--yes] [--force]
 #include "CardStore.h"
 #include "CliCommand.h"
+#include "RunningWindow.h"
 
 #include "core/services/DatabaseService.h"
 
@@ -15,7 +16,7 @@ namespace lumidex::cli {
 namespace {
 
 const QString kUsage =
-    QStringLiteral("backup export [FILE] [--force] | backup import FILE [--yes]");
+    QStringLiteral("backup export [FILE] [--force] | backup import FILE [--yes] [--force]");
 
 qint64 liveCardCount(MyDatabase& db) {
     return db
@@ -54,6 +55,8 @@ bool confirmed(const QString& question) {
 
 int importBackup(const Options& options) {
     options.expectPositional(2, 2, kUsage);
+    if (refusedUnderRunningWindow(options))
+        return 1;
     const QString path = options.positional().at(1);
     CardStore store;
     const RestorePreparation preparation = DatabaseService::prepareRestore(path, store.db).result();
@@ -106,7 +109,8 @@ const CommandRegistration registration(
      QStringLiteral("backup export [FILE] [--force]  copy the database to FILE (default "
                     "lumidex_<time>.db);\n"
                     "                          an existing FILE is replaced only with --force\n"
-                    "  backup import FILE [--yes]  restore from FILE after checking it"),
+                    "  backup import FILE [--yes] [--force]  restore from FILE after checking it;\n"
+                    "                          --force also while a window has the database open"),
      runBackup});
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "CardStore.h"
 #include "CliCommand.h"
 #include "PasswordInput.h"
+#include "RunningWindow.h"
 
 #include "core/storage/KeyValueStore.h"
 #include "core/webdav/SecretStore.h"
@@ -17,7 +18,7 @@ namespace {
 
 const QString kUsage = QStringLiteral(
     "cloud configure --url URL --user NAME --password-stdin [--no-keychain] [--allow-http] | "
-    "cloud backup|list [--password-stdin] | cloud restore NAME --yes [--password-stdin]");
+    "cloud backup|list [--password-stdin] | cloud restore NAME --yes [--force] [--password-stdin]");
 
 // The service's continuations run on this thread: keep its events flowing.
 template <class T> T wait(QFuture<T> future) {
@@ -86,11 +87,15 @@ int runCloud(const QStringList& args) {
     return guarded([&] {
         const Options options(args, {QStringLiteral("--url"), QStringLiteral("--user")},
                               {QStringLiteral("--password-stdin"), QStringLiteral("--no-keychain"),
-                               QStringLiteral("--yes"), QStringLiteral("--allow-http")});
+                               QStringLiteral("--yes"), QStringLiteral("--allow-http"),
+                               QStringLiteral("--force")});
         const QString action = options.positional().value(0);
         if (action != QLatin1String("configure") && action != QLatin1String("backup") &&
             action != QLatin1String("list") && action != QLatin1String("restore"))
             throw UsageError(QStringLiteral("usage: ") + kUsage);
+        // Before the password is read or the server asked.
+        if (action == QLatin1String("restore") && refusedUnderRunningWindow(options))
+            return 1;
         CardStore store;
         QObject::connect(&SyncService::instance(), &SyncService::failureAnnounced,
                          [](const QString& key) { printError(key); });
@@ -141,7 +146,8 @@ const CommandRegistration registration(
          "                           standard input (a prompt without echo on a terminal)\n"
          "  cloud backup [--password-stdin]   upload a copy and rotate the old ones\n"
          "  cloud list [--password-stdin]     the copies on the server, newest first\n"
-         "  cloud restore NAME --yes [--password-stdin]  replace the database by a copy"),
+         "  cloud restore NAME --yes [--force] [--password-stdin]  replace the database by a\n"
+         "                           copy; --force also while a window has the database open"),
      runCloud});
 
 } // namespace
