@@ -6,10 +6,12 @@
 #include "app/editor/EditedCardController.h"
 #include "app/shell/GlobalState.h"
 #include "app/shell/Navigation.h"
-#include "core/model/TextUtil.h"
+#include "app/shell/UiMessages.h"
 #include "core/db/DbSession.h"
+#include "core/model/TextUtil.h"
 #include "core/repositories/MetaCardRepository.h"
 #include "core/util/ServiceRegistry.h"
+#include "support/CliRun.h"
 
 #include <QtTest>
 
@@ -508,6 +510,64 @@ private slots:
         QVERIFY(m_app.waitForScreen("cardViewScreen"));
         QCOMPARE(Navigation::instance().routes(), (QStringList{"/", "/card_view"}));
         Navigation::instance().backToHome();
+        QVERIFY(m_app.waitForScreen("layout"));
+    }
+
+    void anEditOfACardChangedElsewhereIsKeptBesideIt_data() {
+        QTest::addColumn<QStringList>("command"); // lumidex-cli's, "ID" for the card's id
+        QTest::addColumn<bool>("separate");
+        QTest::addColumn<QString>("storedContent"); // the card's own row after the save
+        QTest::newRow("edited by another process")
+            << QStringList{"edit", "ID", "--content", "written elsewhere"} << true
+            << "written elsewhere";
+        QTest::newRow("moved to the trash by another process")
+            << QStringList{"delete", "ID"} << true << "";
+        QTest::newRow("not changed") << QStringList{} << false << "the user's edit";
+    }
+    void anEditOfACardChangedElsewhereIsKeptBesideIt() {
+        QFETCH(QStringList, command);
+        QFETCH(bool, separate);
+        QFETCH(QString, storedContent);
+        const QString title = QStringLiteral("Contested ") + QTest::currentDataTag();
+        const MetaCard card = m_app.createCards({{title, "as opened"}}).first();
+        Navigation::instance().backToHome();
+        QVERIFY(m_app.waitForScreen("layout"));
+        QTRY_VERIFY(GlobalState::metaCards().findById(card.id()));
+        Navigation::instance().toEditCardScreenFor(card.id());
+        QVERIFY(m_app.waitForScreen("editCardScreen"));
+        EditedCardController* editor = currentEditor();
+        QVERIFY(editor);
+
+        if (!command.isEmpty()) {
+            command.replaceInStrings(QStringLiteral("ID"), card.id());
+            QTemporaryDir cliHome;
+            const CliResult r =
+                runCli(cliHome.path(),
+                       QStringList{QStringLiteral("--db"), m_app.database().path()} + command);
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+        }
+        QQuickItem* contentEditor = m_app.findItem("contentEditor");
+        QVERIFY(contentEditor);
+        contentEditor->setProperty("text", QStringLiteral("the user's edit"));
+        QSignalSpy saved(editor, &EditedCardController::savedCard);
+        m_app.click(m_app.findItem("doneButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), 10000);
+        const auto result = saved.first().first().value<MetaCard>();
+
+        QCOMPARE(result.id() != card.id(), separate);
+        const auto mine = await(repository().retrieveMetaCardById(result.id()));
+        QVERIFY(mine);
+        QCOMPARE(mine->content(), QStringLiteral("the user's edit"));
+        const auto theirs = await(repository().retrieveMetaCardById(card.id()));
+        QCOMPARE(theirs ? theirs->content() : QString(), storedContent);
+        if (separate) {
+            QTRY_COMPARE(UiMessages::instance().toastText(),
+                         QStringLiteral("The card was changed elsewhere; your edit was saved as "
+                                        "\"%1\"")
+                             .arg(result.title()));
+            // Both versions are in the window's list.
+            QTRY_VERIFY(GlobalState::metaCards().findById(result.id()));
+        }
         QVERIFY(m_app.waitForScreen("layout"));
     }
 

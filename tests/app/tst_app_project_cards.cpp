@@ -600,6 +600,76 @@ private slots:
         backHome();
     }
 
+    void anEditOverAProjectChangedMeanwhileIsRefused_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stored"); // the stored layout after the refused edit
+        QTest::newRow("renamed by another screen") << "rename"
+                                                   << "Renamed"
+                                                   << "F[Alpha] G[]";
+        QTest::newRow("tree saved by another screen") << "tree"
+                                                      << "Contested"
+                                                      << "Theirs[] F[Alpha] G[]";
+    }
+    void anEditOverAProjectChangedMeanwhileIsRefused() {
+        QFETCH(QString, change);
+        QFETCH(QString, name);
+        QFETCH(QString, stored);
+        const QString id = makeProject("Contested", {{"F", {"Alpha"}}, {"G", {}}}, {"Alpha"});
+        CardsOfProjectController* c = openProject(id);
+        QVERIFY(c);
+        QTRY_COMPARE(cardTitles(), QStringList{"Alpha"});
+        // Written through the same database, the screen is not told.
+        if (change == QLatin1String("rename")) {
+            await(projects().updateProjectNameById(id, QStringLiteral("Renamed")));
+        } else {
+            Project theirs = this->stored(id);
+            theirs.addNewFolder(QStringLiteral("Theirs"), {});
+            await(projects().createOrUpdateProject(theirs));
+        }
+        QSignalSpy saves(c, &CardsOfProjectController::saveFinished);
+        QVERIFY(c->addNewFolder(QStringLiteral("Mine"), {}));
+        QTRY_COMPARE(saves.count(), 1);
+        QCOMPARE(saves.first().first().toBool(), false);
+        QTRY_COMPARE(UiMessages::instance().toastText(),
+                     QStringLiteral("The project was changed elsewhere; it has been read again"));
+        QCOMPARE(storedLayout(id), stored);
+        QCOMPARE(this->stored(id).name, name);
+        // Read again: the screen shows what is stored, and the next edit is saved.
+        QTRY_COMPARE(layout(c), stored);
+        QTRY_COMPARE(c->name(), name);
+        QVERIFY(c->addNewFolder(QStringLiteral("Mine"), {}));
+        QTRY_COMPARE(saves.count(), 2);
+        QCOMPARE(saves.last().first().toBool(), true);
+        QCOMPARE(storedLayout(id), "Mine[] " + stored);
+        QCOMPARE(this->stored(id).name, name);
+        backHome();
+    }
+
+    void aProjectChangedByAnotherProcessIsReadAgain() {
+        const QString id = makeProject("Shared", {{"F", {"Alpha"}}}, {"Alpha"});
+        CardsOfProjectController* c = openProject(id);
+        QVERIFY(c);
+        QTRY_COMPARE(layout(c), QStringLiteral("F[Alpha]"));
+        {
+            MyDatabase other(m_app.database().path());
+            ProjectRepository otherProjects(other);
+            Project theirs = await(otherProjects.retrieveProjectById(id));
+            theirs.addNewFolder(QStringLiteral("Theirs"), {});
+            theirs.name = QStringLiteral("Shared and renamed");
+            await(otherProjects.createOrUpdateProject(theirs));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(layout(c), QStringLiteral("Theirs[] F[Alpha]"), 1000);
+        QTRY_COMPARE(c->name(), QStringLiteral("Shared and renamed"));
+        // Nothing refused: the screen's copy is the stored one again.
+        QSignalSpy saves(c, &CardsOfProjectController::saveFinished);
+        QVERIFY(c->addNewFolder(QStringLiteral("Mine"), {}));
+        QTRY_COMPARE(saves.count(), 1);
+        QCOMPARE(saves.first().first().toBool(), true);
+        QCOMPARE(storedLayout(id), QStringLiteral("Mine[] Theirs[] F[Alpha]"));
+        backHome();
+    }
+
     void emptyProjectShowsHowToAddCards() {
         const QString id = makeProject("Nothing", {}, {});
         CardsOfProjectController* c = openProject(id);

@@ -2,6 +2,7 @@
 #include "core/db/SqliteConnection.h"
 #include "core/services/PartFile.h"
 #include "core/services/ScratchDir.h"
+#include "core/storage/DatabaseLock.h"
 #include "support/CliRun.h"
 #include "support/KilledProcess.h"
 #include "support/TestFiles.h"
@@ -151,6 +152,55 @@ private slots:
         QCOMPARE(errorLines(r), 1);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(fileHash(live), before);
+    }
+
+    void importUnderARunningWindow_data() {
+        QTest::addColumn<QString>("window"); // where the window's lock is: "", "db", "link"
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("window, no --force") << "db" << false << true;
+        QTest::newRow("window, --force") << "db" << true << false;
+        QTest::newRow("window, the database named through a link") << "link" << false << true;
+        QTest::newRow("no window") << "" << false << false;
+    }
+    void importUnderARunningWindow() {
+        QFETCH(QString, window);
+        QFETCH(bool, force);
+        QFETCH(bool, refused);
+        Cli cli;
+        const QString source = cli.database(QStringLiteral("source.db"), {QStringLiteral("Alpha")});
+        const QString backup = cli.path(QStringLiteral("backup.db"));
+        QCOMPARE(cli.run(source, {QStringLiteral("backup"), QStringLiteral("export"), backup}).code,
+                 0);
+        const QString live = cli.database(QStringLiteral("live.db"), {QStringLiteral("Mine")});
+        const QString link = cli.path(QStringLiteral("link.db"));
+        QVERIFY(QFile::link(live, link));
+        // The window runs on the real file; the command names the link.
+        DatabaseLock lock(live);
+        if (!window.isEmpty())
+            QVERIFY(lock.tryAcquire());
+        const QString named = window == QLatin1String("link") ? link : live;
+        const QStringList titlesBefore = cli.titles(live);
+        const QByteArray before = fileHash(live);
+
+        QStringList args{QStringLiteral("backup"), QStringLiteral("import"), backup,
+                         QStringLiteral("--yes")};
+        if (force)
+            args.append(QStringLiteral("--force"));
+        const Result r = cli.run(named, args);
+        if (refused) {
+            QCOMPARE(r.code, 1);
+            QCOMPARE(errorLines(r), 1);
+            QVERIFY2(r.err.split(QLatin1Char('\n'))
+                         .contains(QStringLiteral("lumidex-cli: Lumidex is running on this "
+                                                  "database; close it or use --force")),
+                     qPrintable(r.err));
+            QCOMPARE(fileHash(live), before);
+            QCOMPARE(cli.titles(live), titlesBefore);
+        } else {
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+            QCOMPARE(cli.titles(live), cli.titles(source));
+        }
     }
 
     void exportToAnUnwritablePlaceFails() {

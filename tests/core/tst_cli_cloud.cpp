@@ -1,5 +1,6 @@
 // lumidex-cli cloud configure/backup/list/restore as separate processes
 // against Apache httpd with mod_dav.
+#include "core/storage/DatabaseLock.h"
 #include "core/webdav/BackupNames.h"
 #include "support/ApacheDav.h"
 #include "support/CliRun.h"
@@ -214,6 +215,43 @@ private slots:
         QCOMPARE(titles().size(), 1);
         // The state before each restore attempt was kept first.
         QCOMPARE(serverCopies().filter("_restore.db").size() >= 1, true);
+    }
+
+    void restoreUnderARunningWindow_data() {
+        QTest::addColumn<bool>("force");
+        QTest::newRow("no --force: refused") << false;
+        QTest::newRow("--force: restored") << true;
+    }
+    void restoreUnderARunningWindow() {
+        QFETCH(bool, force);
+        const QByteArray password = QByteArray(ApacheDav::kPassword) + "\n";
+        Result backup = run({"cloud", "backup", "--password-stdin"}, password);
+        QVERIFY2(backup.code == 0, qPrintable(backup.err));
+        const QString copy =
+            serverCopies().filter(QRegularExpression("^lumidex_\\d{12}\\.db$")).last();
+        QCOMPARE(run({"add", "After the copy", "x"}).code, 0);
+        const QStringList before = titles();
+
+        DatabaseLock window(m_dir.filePath("data/lumidex/lumidex.db"));
+        QVERIFY(window.tryAcquire());
+        QStringList args{"cloud", "restore", copy, "--yes", "--password-stdin"};
+        if (force)
+            args.append("--force");
+        const int copiesBefore = int(serverCopies().size());
+        Result r = run(args, password);
+        if (!force) {
+            QCOMPARE(r.code, 1);
+            QVERIFY2(
+                r.err.split('\n').contains(
+                    "lumidex-cli: Lumidex is running on this database; close it or use --force"),
+                qPrintable(r.err));
+            QCOMPARE(titles(), before);
+            // Refused before the server was asked: no safety copy uploaded.
+            QCOMPARE(serverCopies().size(), copiesBefore);
+        } else {
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+            QCOMPARE(titles().size(), before.size() - 1);
+        }
     }
 
     void cleanupTestCase() {
