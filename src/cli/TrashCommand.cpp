@@ -27,18 +27,20 @@ int runTrash(const QStringList& args) {
         }
         if (action == QLatin1String("restore") && options.positional().size() == 2) {
             const QString id = options.positional()[1];
-            store.db
-                .transaction([id](DbSession& s) {
-                    for (const MetaCard& entry : TrashRepository::listDeletedMetaCards(s)) {
-                        if (entry.id() == id) {
-                            TrashRepository::restoreDeletedMetaCard(s, entry);
-                            return;
+            const auto [entry, restored] =
+                store.db
+                    .transaction([id](DbSession& s) {
+                        for (const MetaCard& candidate : TrashRepository::listDeletedMetaCards(s)) {
+                            if (candidate.id() == id)
+                                return std::pair{candidate, TrashRepository::restoreDeletedMetaCard(
+                                                                s, candidate)};
                         }
-                    }
-                    throw UsageError(QStringLiteral("no card with id %1 in the trash").arg(id));
-                })
-                .waitForFinished();
+                        throw UsageError(QStringLiteral("no card with id %1 in the trash").arg(id));
+                    })
+                    .result();
             printLine(QStringLiteral("restored: ") + id);
+            if (restored.title() != entry.title())
+                printLine(QStringLiteral("Restored as \"%1\"").arg(restored.title()));
             return 0;
         }
         if (action == QLatin1String("empty") && options.positional().size() == 1) {
@@ -52,8 +54,7 @@ int runTrash(const QStringList& args) {
 
 const CommandRegistration registration(
     {QStringLiteral("trash"),
-     QStringLiteral("trash list|restore ID|empty   the deleted cards; --json for list"),
-     runTrash});
+     QStringLiteral("trash list|restore ID|empty   the deleted cards; --json for list"), runTrash});
 
-}  // namespace
-}  // namespace lumidex::cli
+} // namespace
+} // namespace lumidex::cli

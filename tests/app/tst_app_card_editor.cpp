@@ -62,26 +62,52 @@ private slots:
         QTest::addColumn<QStringList>("expectedReferences");
         QTest::addColumn<QStringList>("expectedTags");
         QTest::addColumn<QStringList>("createdTitles");
+        // Whether a toast tells the title the card was stored under.
+        QTest::addColumn<bool>("toldSavedAs");
 
         QTest::newRow("empty title gets the time")
-            << "" << "no title here" << "" << "^TIME$" << "no title here" << QStringList{}
-            << QStringList{} << QStringList{};
+            << ""
+            << "no title here"
+            << ""
+            << "^TIME$"
+            << "no title here" << QStringList{} << QStringList{} << QStringList{} << true;
         QTest::newRow("duplicate title gets a suffix")
-            << "Taken" << "again" << "" << "^Taken_TIME$" << "again" << QStringList{}
-            << QStringList{} << QStringList{};
+            << "Taken"
+            << "again"
+            << ""
+            << "^Taken_TIME$"
+            << "again" << QStringList{} << QStringList{} << QStringList{} << true;
         QTest::newRow("trailing blanks trimmed, leading kept")
-            << "Blanks" << "  \n indented text \n\n  " << "" << "^Blanks$" << "  \n indented text"
-            << QStringList{} << QStringList{} << QStringList{};
+            << "Blanks"
+            << "  \n indented text \n\n  "
+            << ""
+            << "^Blanks$"
+            << "  \n indented text" << QStringList{} << QStringList{} << QStringList{} << false;
         QTest::newRow("pending tag text becomes a tag")
-            << "Tagged" << "body" << " later " << "^Tagged$" << "body" << QStringList{}
-            << QStringList{"later"} << QStringList{};
+            << "Tagged"
+            << "body"
+            << " later "
+            << "^Tagged$"
+            << "body" << QStringList{} << QStringList{"later"} << QStringList{} << false;
         QTest::newRow("missing reference becomes a child card")
-            << "Refers" << "see [[Alpha beta]] and [[Brand new]]" << "" << "^Refers$"
+            << "Refers"
+            << "see [[Alpha beta]] and [[Brand new]]"
+            << ""
+            << "^Refers$"
             << "see [[Alpha beta]] and [[Brand new]]" << QStringList{"Alpha beta", "Brand new"}
-            << QStringList{} << QStringList{"Brand new"};
+            << QStringList{} << QStringList{"Brand new"} << false;
         QTest::newRow("self reference creates nothing")
-            << "Selfish" << "I am [[Selfish]]" << "" << "^Selfish$" << "I am [[Selfish]]"
-            << QStringList{} << QStringList{} << QStringList{};
+            << "Selfish"
+            << "I am [[Selfish]]"
+            << ""
+            << "^Selfish$"
+            << "I am [[Selfish]]" << QStringList{} << QStringList{} << QStringList{} << false;
+        QTest::newRow("a settled title taken too")
+            << "Taken"
+            << "third"
+            << ""
+            << "^Taken_TIME(:\\d\\d)?$"
+            << "third" << QStringList{} << QStringList{} << QStringList{} << true;
     }
 
     void savingSettlesTitleContentReferencesAndTags() {
@@ -93,6 +119,7 @@ private slots:
         QFETCH(QStringList, expectedReferences);
         QFETCH(QStringList, expectedTags);
         QFETCH(QStringList, createdTitles);
+        QFETCH(bool, toldSavedAs);
 
         const int before = GlobalState::instance().cardCount();
         EditedCardController* editor = openAdd();
@@ -105,21 +132,28 @@ private slots:
         QCOMPARE(editor->content(), content);
         typeInto("tagInputField", pendingTag);
 
+        QStringList toasts;
+        const QMetaObject::Connection toastWatch =
+            connect(&UiMessages::instance(), &UiMessages::toastChanged, this,
+                    [&toasts] { toasts.append(UiMessages::instance().toastText()); });
         QSignalSpy saved(editor, &EditedCardController::savedCard);
         m_app.click(m_app.findItem("doneButton"));
         // The signal may come during the click: a wait for the next one would sit out its timeout.
         QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), 10000);
+        disconnect(toastWatch);
         const auto card = saved.first().first().value<MetaCard>();
+        QCOMPARE(toasts.contains(QStringLiteral("Saved as \"%1\"").arg(card.title())), toldSavedAs);
         QVERIFY(m_app.waitForScreen("layout"));
 
         // The humanized time of the save (the minute may have turned).
         const QDateTime now = QDateTime::currentDateTime();
-        const QString pattern = QString(expectedTitlePattern)
-                                    .replace("TIME", "(" + QRegularExpression::escape(humanizedTime(now)) +
-                                                         "|" +
-                                                         QRegularExpression::escape(humanizedTime(now.addSecs(-60))) +
-                                                         ")");
-        QVERIFY2(QRegularExpression(pattern).match(card.title()).hasMatch(), qPrintable(card.title()));
+        const QString pattern =
+            QString(expectedTitlePattern)
+                .replace("TIME", "(" + QRegularExpression::escape(humanizedTime(now)) + "|" +
+                                     QRegularExpression::escape(humanizedTime(now.addSecs(-60))) +
+                                     ")");
+        QVERIFY2(QRegularExpression(pattern).match(card.title()).hasMatch(),
+                 qPrintable(card.title()));
 
         const auto stored = await(repository().retrieveMetaCardById(card.id()));
         QVERIFY(stored);
@@ -203,12 +237,12 @@ private slots:
         type("three");
         auto* field = m_app.findItem("contentEditor");
         QVERIFY(field);
-        field->setProperty("cursorPosition", 5);  // inside "two"
+        field->setProperty("cursorPosition", 5); // inside "two"
         QTest::keyClick(m_app.window(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(editor->selection(), TextSelection::collapsed(7));
         QTest::keyClick(m_app.window(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(editor->selection(), TextSelection::collapsed(4));
-        field->setProperty("cursorPosition", 10);  // inside "three", the last line
+        field->setProperty("cursorPosition", 10); // inside "three", the last line
         QTest::keyClick(m_app.window(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(editor->selection(), TextSelection::collapsed(13));
         QCOMPARE(field->property("cursorPosition").toInt(), 13);
@@ -250,7 +284,7 @@ private slots:
         EditedCardController* editor = openAdd();
         focusContent();
         type("ab");
-        QTRY_VERIFY(m_app.tryFindItem("insertBold"));  // the toolbar fades in
+        QTRY_VERIFY(m_app.tryFindItem("insertBold")); // the toolbar fades in
         m_app.click(m_app.findItem("insertBold"));
         QCOMPARE(editor->content(), QStringLiteral("ab****"));
         QCOMPARE(editor->selection(), TextSelection::collapsed(4));
@@ -345,10 +379,11 @@ private slots:
         // The chip's clear mark removes the tag.
         QTRY_COMPARE(m_app.findItems("tagChip").size(), 2);
         // Laid out side by side once the row has been polished.
-        QTRY_VERIFY(m_app.findItems("tagChip").first()->x() != m_app.findItems("tagChip").last()->x());
+        QTRY_VERIFY(m_app.findItems("tagChip").first()->x() !=
+                    m_app.findItems("tagChip").last()->x());
         for (QQuickItem* chip : m_app.findItems("tagChip")) {
             if (chip->property("name").toString() == QLatin1String("maths")) {
-                m_app.click(chip);  // the chips are built anew
+                m_app.click(chip); // the chips are built anew
                 break;
             }
         }
@@ -439,8 +474,10 @@ private slots:
             QQuickItem* field = m_app.findItem(QByteArray(input) + "Field");
             QVERIFY(field);
             const char* chipName = QByteArray(input) == "tagInput" ? "tagChip" : "parentChip";
-            QTRY_COMPARE(m_app.findItems(chipName).size(), QByteArray(input) == "tagInput" ? 12 : 6);
-            QTRY_VERIFY(m_app.findItems(chipName).last()->y() > m_app.findItems(chipName).first()->y());
+            QTRY_COMPARE(m_app.findItems(chipName).size(),
+                         QByteArray(input) == "tagInput" ? 12 : 6);
+            QTRY_VERIFY(m_app.findItems(chipName).last()->y() >
+                        m_app.findItems(chipName).first()->y());
             qreal lowest = 0;
             for (QQuickItem* chip : m_app.findItems(chipName)) {
                 QVERIFY2(chip->x() + chip->width() <= box->width() + 0.5, input);
@@ -471,7 +508,7 @@ private slots:
 
         Navigation::instance().back();
         QVERIFY(m_app.waitForScreen("editCardScreen"));
-        QVERIFY(!editor->showReferenceSuggestions());  // not before the pause
+        QVERIFY(!editor->showReferenceSuggestions()); // not before the pause
         QTRY_VERIFY(editor->showReferenceSuggestions());
         QTRY_COMPARE(editor->referenceSuggestions(), QStringList{"Alpha beta"});
 
@@ -572,7 +609,9 @@ private slots:
     }
 
 private:
-    MetaCardRepository& repository() { return ServiceRegistry::instance().find<MetaCardRepository>(); }
+    MetaCardRepository& repository() {
+        return ServiceRegistry::instance().find<MetaCardRepository>();
+    }
 
     EditedCardController* currentEditor() {
         QQuickItem* screen = m_app.currentScreen();
@@ -586,7 +625,8 @@ private:
     bool listShown(const QString& name) const {
         if (name == QLatin1String("referenceSuggestions"))
             return m_app.tryFindItem(name) != nullptr;
-        const QString field = QString(name).replace(QLatin1String("Suggestions"), QLatin1String("Field"));
+        const QString field =
+            QString(name).replace(QLatin1String("Suggestions"), QLatin1String("Field"));
         QQuickItem* item = m_app.tryFindItem(field);
         QObject* popup = item ? item->findChild<QObject*>(name) : nullptr;
         return popup && popup->property("visible").toBool();
@@ -598,7 +638,7 @@ private:
         Navigation::instance().backToHome();
         if (!m_app.waitForScreen("layout"))
             return nullptr;
-        QTest::qWait(50);  // the closed editor's last cache write
+        QTest::qWait(50); // the closed editor's last cache write
         if (fresh)
             repository().saveToStorage(MetaCard(), true);
         m_app.click(m_app.findItem("addButton"));

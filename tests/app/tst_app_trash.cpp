@@ -10,6 +10,7 @@
 #include "core/db/SqliteConnection.h"
 #include "core/editing/DeleteCard.h"
 #include "core/model/TextUtil.h"
+#include "core/repositories/MetaCardRepository.h"
 #include "core/repositories/ProjectRepository.h"
 #include "core/util/ServiceRegistry.h"
 
@@ -166,7 +167,9 @@ private slots:
     }
 
     // A restore that fails writes nothing, shows no toast and keeps the
-    // dialog open; cancelling leaves everything as it was.
+    // dialog open; cancelling leaves everything as it was. The failure is
+    // awaited first: asserting the unchanged state before the restore has
+    // run would pass whatever the restore does.
     void failingRestoreChangesNothing() {
         backHome();
         // A tag longer than a tag may be makes saving the card fail.
@@ -181,15 +184,34 @@ private slots:
         openTrash();
         QTRY_COMPARE(titleText(), QStringLiteral("Trash(1)"));
         const QString toastBefore = toastText();
+        QObject* controller = m_app.currentScreen()->property("controller").value<QObject*>();
+        QVERIFY(controller);
+        QSignalSpy finished(controller, SIGNAL(restoreFinished(bool)));
+        QVERIFY(finished.isValid());
 
         clickAction(QStringLiteral("Gamma"), "restoreAction");
         QTRY_VERIFY(UiMessages::instance().dialogOpen());
         confirm();
-        QTest::qWait(500);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+
         QVERIFY(UiMessages::instance().dialogOpen());
         QCOMPARE(toastText(), toastBefore);
         QCOMPARE(titleText(), QStringLiteral("Trash(1)"));
         QVERIFY(!GlobalState::metaCards().findById(id));
+        const auto stored = await(m_app.database().run([id](DbSession& s) {
+            Statement trash = s.connection().prepare(
+                QStringLiteral("select count(*) from meta_card_trash_rows where id = ?1"));
+            trash.bind(1, id);
+            trash.step();
+            Statement cards = s.connection().prepare(
+                QStringLiteral("select count(*) from meta_card_rows where id = ?1"));
+            cards.bind(1, id);
+            cards.step();
+            return std::pair{trash.integer(0), cards.integer(0)};
+        }));
+        QCOMPARE(stored.first, 1);
+        QCOMPARE(stored.second, 0);
 
         m_app.click(m_app.findItem(QStringLiteral("dialogCancel")));
         QTRY_VERIFY(!UiMessages::instance().dialogOpen());
@@ -214,6 +236,31 @@ private slots:
         QVERIFY(!clear->isEnabled());
         // Only the restored card is left.
         QVERIFY(m_app.waitForCardCount(1));
+        backHome();
+    }
+
+    // Another card took the title while this one was in the trash: it comes
+    // back under the settled title, and the toast says which.
+    void restoreUnderATakenTitleSaysSo() {
+        const MetaCard gone = m_app.createCards({{"Delta", "the first Delta"}}).first();
+        moveToTrash(gone.id(), QDateTime::currentDateTime());
+        m_app.createCards({{"Delta", "the second Delta"}});
+        openTrash();
+        QTRY_COMPARE(tileTitles(), QStringList{"Delta"});
+        QObject* controller = m_app.currentScreen()->property("controller").value<QObject*>();
+        QSignalSpy finished(controller, SIGNAL(restoreFinished(bool)));
+
+        clickAction(QStringLiteral("Delta"), "restoreAction");
+        QTRY_VERIFY(UiMessages::instance().dialogOpen());
+        confirm();
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(finished.first().first().toBool());
+        const MetaCard back = *await(
+            ServiceRegistry::instance().find<MetaCardRepository>().retrieveMetaCardById(gone.id()));
+        QVERIFY2(back.title().startsWith(QStringLiteral("Delta_")), qPrintable(back.title()));
+        QCOMPARE(toastText(), QStringLiteral("Restored as \"%1\"").arg(back.title()));
+        QTRY_VERIFY(!UiMessages::instance().dialogOpen());
+        QTRY_COMPARE(titleText(), QStringLiteral("Trash(0)"));
         backHome();
     }
 

@@ -20,30 +20,60 @@ MetaCard draft(const QString& title, const QString& content = {}) {
     return MetaCard(MetaCard::Init{.title = title, .content = content});
 }
 
-}  // namespace
+} // namespace
 
 class TestSaveCard : public QObject {
     Q_OBJECT
 private slots:
+    // The title is settled again until no other card has it: the rule's
+    // first form when it is free, then with the seconds, then a counter.
     void titleIsSettled_data() {
         QTest::addColumn<QString>("title");
-        QTest::addColumn<bool>("otherCardHasIt");
+        QTest::addColumn<QStringList>("taken");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << false << humanizedTime(kNow);
-        QTest::newRow("blanks stay") << "   " << false << "   ";
-        QTest::newRow("unique") << "idea" << false << "idea";
-        QTest::newRow("duplicate") << "idea" << true << "idea_" + humanizedTime(kNow);
+        const QString minute = humanizedTime(kNow); // 05-06 12:34
+        const QString second = minute + ":56";
+        QTest::newRow("empty") << "" << QStringList{} << minute;
+        QTest::newRow("blanks stay") << "   " << QStringList{} << "   ";
+        QTest::newRow("unique") << "idea" << QStringList{} << "idea";
+        QTest::newRow("duplicate") << "idea" << QStringList{"idea"} << "idea_" + minute;
+        QTest::newRow("second untitled in one second") << "" << QStringList{minute} << second;
+        QTest::newRow("third untitled in one second")
+            << "" << QStringList{minute, second} << second + " (2)";
+        QTest::newRow("fourth untitled in one second")
+            << "" << QStringList{minute, second, second + " (2)"} << second + " (3)";
+        QTest::newRow("duplicate of a duplicate")
+            << "idea" << QStringList{"idea", "idea_" + minute} << "idea_" + second;
+        QTest::newRow("and once more")
+            << "idea" << QStringList{"idea", "idea_" + minute, "idea_" + second}
+            << "idea_" + second + " (2)";
+        QTest::newRow("a counter taken by hand is skipped")
+            << "" << QStringList{minute, second, second + " (3)"} << second + " (2)";
+        QTest::newRow("the duplicate rule keeps its first form")
+            << "idea_" + minute << QStringList{"idea_" + minute} << "idea_" + minute + "_" + minute;
     }
     void titleIsSettled() {
         QFETCH(QString, title);
-        QFETCH(bool, otherCardHasIt);
+        QFETCH(QStringList, taken);
         QFETCH(QString, expected);
         CardFixture f;
-        if (otherCardHasIt)
-            f.card(title);
+        for (const QString& other : taken)
+            f.card(other);
         const MetaCard saved = saveAt(f, {draft(title), {}, {}});
         QCOMPARE(saved.title(), expected);
         QCOMPARE((*await(f.repo.retrieveMetaCardById(saved.id()))).title(), expected);
+        QCOMPARE(f.scalar(QStringLiteral("select count(distinct title) from meta_card_rows")),
+                 taken.size() + 1);
+    }
+
+    // Two untitled cards saved together, as two windows or a window and the
+    // command line would: the second sees the first one's title.
+    void untitledSavesStartedTogetherGetTwoTitles() {
+        CardFixture f;
+        QFuture<MetaCard> first = saveCard(f.db(), {draft(QString()), {}, {}});
+        QFuture<MetaCard> second = saveCard(f.db(), {draft(QString()), {}, {}});
+        QVERIFY(await(first).title() != await(second).title());
+        QCOMPARE(f.scalar(QStringLiteral("select count(distinct title) from meta_card_rows")), 2);
     }
 
     void resavingKeepsItsOwnTitle() {
@@ -72,11 +102,11 @@ private slots:
     void missingReferencesAreCreatedAsChildren() {
         CardFixture f;
         const MetaCard known = f.card(QStringLiteral("known"));
-        const MetaCard saved = saveAt(
-            f, {draft(QStringLiteral("main"),
-                      QStringLiteral("[[known]] and [[fresh]], again [[fresh]]")),
-                {},
-                {}});
+        const MetaCard saved =
+            saveAt(f, {draft(QStringLiteral("main"),
+                             QStringLiteral("[[known]] and [[fresh]], again [[fresh]]")),
+                       {},
+                       {}});
 
         QCOMPARE(titlesOf(saved.references()),
                  (QStringList{QStringLiteral("known"), QStringLiteral("fresh"),
@@ -116,7 +146,8 @@ private slots:
     void noReferencesClearsOldOnes() {
         CardFixture f;
         const MetaCard target = f.card(QStringLiteral("target"));
-        MetaCard card = saveAt(f, {draft(QStringLiteral("c"), QStringLiteral("[[target]]")), {}, {}});
+        MetaCard card =
+            saveAt(f, {draft(QStringLiteral("c"), QStringLiteral("[[target]]")), {}, {}});
         QCOMPARE(card.references().size(), 1);
         card.setContent(QStringLiteral("nothing"));
         QVERIFY(saveAt(f, {card, {}, {}}).references().isEmpty());
@@ -129,8 +160,7 @@ private slots:
         MetaCard child = draft(QStringLiteral("child"));
         child.addFrom(link(parent));
         saveAt(f, {child, {}, parent.id()});
-        QCOMPARE(*(*await(f.repo.retrieveMetaCardById(parent.id()))).updatedAt(),
-                 kNow.addSecs(-5));
+        QCOMPARE(*(*await(f.repo.retrieveMetaCardById(parent.id()))).updatedAt(), kNow.addSecs(-5));
         QCOMPARE(titlesOf((*await(f.repo.retrieveMetaCardById(parent.id()))).to()),
                  QStringList{QStringLiteral("child")});
     }

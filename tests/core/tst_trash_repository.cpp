@@ -18,6 +18,13 @@ struct TrashFixture : CardFixture {
     QList<MetaCard> entries() {
         return t.run([](DbSession& s) { return TrashRepository::listDeletedMetaCards(s); });
     }
+    MetaCard entry(const QString& id) {
+        for (const MetaCard& card : entries()) {
+            if (card.id() == id)
+                return card;
+        }
+        throw std::runtime_error("no such trash entry");
+    }
 };
 
 class TestTrashRepository : public QObject {
@@ -138,8 +145,9 @@ private slots:
         const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));
 
         const MetaCard entry = f.entries().first();
-        const MetaCard restored = f.t.run(
-            [entry, now](DbSession& s) { return TrashRepository::restoreDeletedMetaCard(s, entry, now); });
+        const MetaCard restored = f.t.run([entry, now](DbSession& s) {
+            return TrashRepository::restoreDeletedMetaCard(s, entry, now);
+        });
         QCOMPARE(restored.title(), QStringLiteral("T_03-04 05:06"));
 
         const MetaCard back = *await(f.repo.retrieveMetaCardById(card.id()));
@@ -147,7 +155,36 @@ private slots:
         QCOMPARE(back.content(), QStringLiteral("old body"));
         QCOMPARE(back.tags(), QStringList{"x"});
         QCOMPARE((*await(f.repo.retrieveMetaCardById(other.id()))).title(), QStringLiteral("T"));
-        QCOMPARE(f.scalar(QStringLiteral("select count(*) from meta_card_rows where title = 'T'")), 1);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from meta_card_rows where title = 'T'")),
+                 1);
+        QVERIFY(f.entries().isEmpty());
+    }
+
+    // Several entries of one title restored in the same second while a live
+    // card has it: each comes back under a title of its own.
+    void restoreUnderATakenTitleAgainAndAgain() {
+        TrashFixture f;
+        QStringList deleted;
+        for (int i = 0; i < 3; ++i) {
+            const MetaCard card = f.card(QStringLiteral("T"), QStringLiteral("body %1").arg(i));
+            f.remove(card);
+            deleted.append(card.id());
+        }
+        f.card(QStringLiteral("T"));
+        const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));
+
+        QStringList titles;
+        for (const QString& id : deleted) {
+            const MetaCard entry = f.entry(id);
+            titles.append(f.t.run([entry, now](DbSession& s) {
+                                 return TrashRepository::restoreDeletedMetaCard(s, entry, now);
+                             })
+                              .title());
+            QCOMPARE((*await(f.repo.retrieveMetaCardById(id))).title(), titles.last());
+        }
+        QCOMPARE(titles,
+                 (QStringList{"T_03-04 05:06", "T_03-04 05:06:07", "T_03-04 05:06:07 (2)"}));
+        QCOMPARE(f.scalar(QStringLiteral("select count(distinct title) from meta_card_rows")), 4);
         QVERIFY(f.entries().isEmpty());
     }
 

@@ -22,9 +22,11 @@ namespace {
 // reaches the settings file once.
 constexpr int cacheDelayMs = 300;
 
-QString trimmed(const QString& text) { return text.trimmed(); }
+QString trimmed(const QString& text) {
+    return text.trimmed();
+}
 
-}  // namespace
+} // namespace
 
 EditedCardController::EditedCardController(QObject* parent)
     : EditedCardController(ServiceRegistry::instance().find<MetaCardRepository>(), parent) {}
@@ -82,7 +84,9 @@ void EditedCardController::loadFromStorage() {
     m_card = *cached;
 }
 
-QStringList EditedCardController::parents() const { return titlesOf(m_card.from()); }
+QStringList EditedCardController::parents() const {
+    return titlesOf(m_card.from());
+}
 
 QStringList EditedCardController::parentSuggestions() const {
     return titlesOf(m_parentSuggestions);
@@ -176,13 +180,16 @@ void EditedCardController::refreshReferenceSuggestions() {
     const QString name = text.mid(open + 2, extent - open - 2);
     logger().debug(QStringLiteral("reference fuzzyName"), {{"name", name}});
     const quint64 ticket = m_references.beginQuery();
-    m_cards.listMetaCardsByFuzzyName(name).then(this, [this, ticket](QList<MetaCard> cards) {
-        if (m_references.deliver(ticket, std::move(cards)))
-            emit referenceSuggestionsChanged();
-    }).onFailed(this, [](const std::exception& error) {
-        logger().error(QStringLiteral("reference suggestions not read"),
-                       {{"error", QString::fromUtf8(error.what())}});
-    });
+    m_cards.listMetaCardsByFuzzyName(name)
+        .then(this,
+              [this, ticket](QList<MetaCard> cards) {
+                  if (m_references.deliver(ticket, std::move(cards)))
+                      emit referenceSuggestionsChanged();
+              })
+        .onFailed(this, [](const std::exception& error) {
+            logger().error(QStringLiteral("reference suggestions not read"),
+                           {{"error", QString::fromUtf8(error.what())}});
+        });
 }
 
 void EditedCardController::insertPairReferenceIfPossible() {
@@ -207,8 +214,7 @@ void EditedCardController::setField(const QString& text, TextSelection selection
     contentListener(false);
 }
 
-template <class Action>
-void EditedCardController::runAction() {
+template <class Action> void EditedCardController::runAction() {
     TextFieldValue value{m_field.text(), m_field.selection()};
     if (!value.selection.isValid())
         value.selection = TextSelection::collapsed(int(value.text.size()));
@@ -217,10 +223,18 @@ void EditedCardController::runAction() {
     setField(value.text, value.selection);
 }
 
-void EditedCardController::insertBold() { runAction<InsertBoldAction>(); }
-void EditedCardController::insertItalic() { runAction<InsertItalicAction>(); }
-void EditedCardController::insertList() { runAction<InsertListAction>(); }
-void EditedCardController::insertLatex() { runAction<InsertLatexAction>(); }
+void EditedCardController::insertBold() {
+    runAction<InsertBoldAction>();
+}
+void EditedCardController::insertItalic() {
+    runAction<InsertItalicAction>();
+}
+void EditedCardController::insertList() {
+    runAction<InsertListAction>();
+}
+void EditedCardController::insertLatex() {
+    runAction<InsertLatexAction>();
+}
 
 void EditedCardController::insertReference() {
     closeReferenceSuggestions();
@@ -480,9 +494,14 @@ void EditedCardController::saveToDatabase() {
     emit savingChanged();
     saveCard(m_cards.database(), std::move(request))
         .then(this,
-              [this](const MetaCard& saved) {
+              [this, typed = m_card.title()](const MetaCard& saved) {
                   m_saving = false;
                   emit savingChanged();
+                  // An empty, taken or clashing title was settled by rule:
+                  // say what the card is called now.
+                  if (saved.title() != typed)
+                      UiMessages::instance().showInfo(Messages::tr(
+                          QStringLiteral("Saved as \"@title\""), {{"title", saved.title()}}));
                   BackupRequests::request(QStringLiteral("card saved"));
                   if (m_basedOn && saved.id() != m_card.id())
                       UiMessages::instance().showInfo(
@@ -522,9 +541,10 @@ void EditedCardController::done() {
                               else
                                   Navigation::instance().closeWithResult(true);
                           });
-    connect(this, &EditedCardController::saveFailed, this, [connection] { disconnect(*connection); },
-            Qt::SingleShotConnection);
+    connect(
+        this, &EditedCardController::saveFailed, this, [connection] { disconnect(*connection); },
+        Qt::SingleShotConnection);
     saveToDatabase();
 }
 
-}  // namespace lumidex
+} // namespace lumidex

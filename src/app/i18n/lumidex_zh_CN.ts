@@ -719,5 +719,13 @@
         <source>The project was changed elsewhere; it has been read again</source>
         <translation>这个项目已在别处被修改，已重新读取</translation>
     </message>
+    <message>
+        <source>Saved as &quot;@title&quot;</source>
+        <translation>已保存为“@title”</translation>
+    </message>
+    <message>
+        <source>Restored as &quot;@title&quot;</source>
+        <translation>已还原为“@title”</translation>
+    </message>
 </context>
 </TS>

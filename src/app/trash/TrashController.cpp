@@ -1,6 +1,7 @@
 #include "TrashController.h"
 
 #include "app/latex/LatexTypesetter.h"
+#include "app/preferences/Messages.h"
 #include "app/shell/UiMessages.h"
 #include "core/repositories/TrashRepository.h"
 #include "core/util/Futures.h"
@@ -117,16 +118,23 @@ QFuture<MetaCard> TrashController::restoreDeletedMetaCard(const MetaCard& card) 
 void TrashController::restore(const MetaCard& card) {
     restoreDeletedMetaCard(card)
         .then(this,
-              [this](const MetaCard&) {
+              [this, title = card.title()](const MetaCard& restored) {
                   m_busy = false;
-                  UiMessages::instance().showInfo(QStringLiteral("Restore successfully"));
+                  // Another card took the title meanwhile: say what it is called now.
+                  if (restored.title() == title)
+                      UiMessages::instance().showInfo(QStringLiteral("Restore successfully"));
+                  else
+                      UiMessages::instance().showInfo(Messages::tr(
+                          QStringLiteral("Restored as \"@title\""), {{"title", restored.title()}}));
                   UiMessages::instance().closeDialog();
+                  emit restoreFinished(true);
               })
         .onFailed(this, [this, id = card.id()](const std::exception& error) {
             // Nothing was written; the dialog stays open to try again or cancel.
             m_busy = false;
             logger().error(QStringLiteral("trash entry not restored"),
                            {{"id", id}, {"error", errorText(error)}});
+            emit restoreFinished(false);
         });
 }
 

@@ -47,6 +47,8 @@ public:
 
 signals:
     void entriesChanged();
+    // After a confirmed restore, when it has succeeded or failed.
+    void restoreFinished(bool ok);
 
 private:
     void setEntries(const MetaCardList& entries);

@@ -25,10 +25,10 @@ QList<MetaCard> resolveReferences(DbSession& s, const MetaCard& card, const QDat
     for (const QString& title : titles) {
         if (byTitle.contains(title) || title == card.title())
             continue;
-        MetaCard created(MetaCard::Init{.title = title,
-                                        .createdAt = now.addSecs(-2),
-                                        .from = {MetaCard(MetaCard::Init{.id = card.id(),
-                                                                         .title = card.title()})}});
+        MetaCard created(MetaCard::Init{
+            .title = title,
+            .createdAt = now.addSecs(-2),
+            .from = {MetaCard(MetaCard::Init{.id = card.id(), .title = card.title()})}});
         MetaCardRepository::createOrUpdateMetaCard(s, created);
         byTitle.insert(title, created);
     }
@@ -43,14 +43,30 @@ QList<MetaCard> resolveReferences(DbSession& s, const MetaCard& card, const QDat
     return references;
 }
 
-}  // namespace
+} // namespace
 
 QString settledTitle(DbSession& s, const MetaCard& card, const QDateTime& now) {
-    if (card.title().isEmpty())
-        return humanizedTime(now);
-    if (MetaCardRepository::hasDuplicatedTitle(s, card.title(), card.id()))
-        return card.title() + QStringLiteral("_") + humanizedTime(now);
-    return card.title();
+    const auto taken = [&](const QString& title) {
+        return MetaCardRepository::hasDuplicatedTitle(s, title, card.id());
+    };
+    QString prefix;
+    if (!card.title().isEmpty()) {
+        if (!taken(card.title()))
+            return card.title();
+        prefix = card.title() + QStringLiteral("_");
+    }
+    const QString minute = prefix + humanizedTime(now);
+    if (!taken(minute))
+        return minute;
+    // Two saves within one minute, or a title that already ends in the time.
+    const QString second = minute + QLatin1Char(':') + now.toString(QStringLiteral("ss"));
+    if (!taken(second))
+        return second;
+    for (int n = 2;; ++n) {
+        const QString counted = second + QStringLiteral(" (%1)").arg(n);
+        if (!taken(counted))
+            return counted;
+    }
 }
 
 QString withoutTrailingWhiteSpace(const QString& text) {
@@ -93,4 +109,4 @@ QFuture<MetaCard> saveCard(MyDatabase& db, SaveCardRequest request) {
     });
 }
 
-}  // namespace lumidex
+} // namespace lumidex

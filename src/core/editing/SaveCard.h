@@ -33,12 +33,14 @@ struct SaveCardRequest {
 MetaCard saveCard(DbSession& s, SaveCardRequest request, const QDateTime& now);
 
 // The title a card is stored under, so that no two cards share one: an empty
-// title becomes the time of saving, a title held by another card gets "_" and
-// that time appended.
+// title becomes the time of saving ("MM-dd HH:mm"), a title held by another
+// card gets "_" and that time appended. When that result is taken too, the
+// seconds are added ("MM-dd HH:mm:ss"), then a counter (" (2)", " (3)", ...)
+// until no other card has it. Run it in the transaction that stores the card.
 QString settledTitle(DbSession& s, const MetaCard& card, const QDateTime& now);
 QFuture<MetaCard> saveCard(MyDatabase& db, SaveCardRequest request);
 
 // The content without trailing white space; leading white space stays.
 QString withoutTrailingWhiteSpace(const QString& text);
 
-}  // namespace lumidex
+} // namespace lumidex
