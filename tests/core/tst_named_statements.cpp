@@ -35,7 +35,7 @@ TagRowsCompanion tag(const QString& name, qint64 updatedSeconds) {
     return t;
 }
 
-}  // namespace
+} // namespace
 
 class TestNamedStatements : public QObject {
     Q_OBJECT
@@ -46,7 +46,8 @@ private slots:
             for (int i = 0; i < 25; ++i)
                 s.createOrUpdateMetaCardRow(card(QStringLiteral("id%1").arg(i),
                                                  QStringLiteral("Note %1").arg(i), {}, 1000 + i));
-            s.createOrUpdateMetaCardRow(card(QStringLiteral("other"), QStringLiteral("Other"), {}, 5000));
+            s.createOrUpdateMetaCardRow(
+                card(QStringLiteral("other"), QStringLiteral("Other"), {}, 5000));
             return s.listMetaCardsByFuzzyName(QStringLiteral("%note%"), {});
         });
         QCOMPARE(result.size(), 20);
@@ -82,27 +83,29 @@ private slots:
         TempDatabase t;
         const auto counts = t.run([](DbSession& s) {
             s.batchCreateOrUpdateTagRow({tag(QStringLiteral("a"), 1), tag(QStringLiteral("b"), 2)});
-            return std::tuple{s.listTagsByName({}).size(),
-                              s.listTagsByName({QStringLiteral("a"), QStringLiteral("b"),
-                                                QStringLiteral("zz")}).size(),
-                              s.listTagsByFuzzyName(QStringLiteral("%"), {}).size()};
+            return std::tuple{
+                s.listTagsByName({}).size(),
+                s.listTagsByName({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("zz")})
+                    .size(),
+                s.listTagsByFuzzyName(QStringLiteral("%"), {}).size()};
         });
-        QCOMPARE(std::get<0>(counts), 0);  // IN () matches nothing
+        QCOMPARE(std::get<0>(counts), 0); // IN () matches nothing
         QCOMPARE(std::get<1>(counts), 2);
-        QCOMPARE(std::get<2>(counts), 2);  // NOT IN () matches everything
+        QCOMPARE(std::get<2>(counts), 2); // NOT IN () matches everything
     }
 
     void renamingRewritesOnlyReferencingCards() {
         TempDatabase t;
         const auto rows = t.run([](DbSession& s) {
             s.createOrUpdateMetaCardRow(card(QStringLiteral("x"), QStringLiteral("Old"), {}, 1));
-            s.createOrUpdateMetaCardRow(
-                card(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("[[Old]] and [[Old]]"), 2));
-            s.createOrUpdateMetaCardRow(
-                card(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("[[Old]] unlinked"), 3));
-            s.batchCreateOrUpdateReferenceRow({reference(QStringLiteral("a"), QStringLiteral("x"))});
-            s.updateReferencedMetaCardsByChangedTitle(QStringLiteral("[[Old]]"),
-                                                      QStringLiteral("[[New]]"), QStringLiteral("x"));
+            s.createOrUpdateMetaCardRow(card(QStringLiteral("a"), QStringLiteral("A"),
+                                             QStringLiteral("[[Old]] and [[Old]]"), 2));
+            s.createOrUpdateMetaCardRow(card(QStringLiteral("b"), QStringLiteral("B"),
+                                             QStringLiteral("[[Old]] unlinked"), 3));
+            s.batchCreateOrUpdateReferenceRow(
+                {reference(QStringLiteral("a"), QStringLiteral("x"))});
+            s.updateReferencedMetaCardsByChangedTitle(
+                QStringLiteral("[[Old]]"), QStringLiteral("[[New]]"), QStringLiteral("x"));
             return std::pair{*s.retrieveMetaCardRowById(QStringLiteral("a")),
                              *s.retrieveMetaCardRowById(QStringLiteral("b"))};
         });
@@ -130,14 +133,14 @@ private slots:
             auto first = card(QStringLiteral("c"), QStringLiteral("T"), QStringLiteral("one"), 100);
             first.createdAt = QDateTime::fromSecsSinceEpoch(50);
             s.createOrUpdateMetaCardRow(first);
-            MetaCardRowsCompanion change = cardCompanion(QStringLiteral("c"), QStringLiteral("T2"),
-                                                         QStringLiteral("two"));
+            MetaCardRowsCompanion change =
+                cardCompanion(QStringLiteral("c"), QStringLiteral("T2"), QStringLiteral("two"));
             s.createOrUpdateMetaCardRow(change);
             return *s.retrieveMetaCardRowById(QStringLiteral("c"));
         });
         QCOMPARE(row.title, QStringLiteral("T2"));
         QCOMPARE(row.content, QStringLiteral("two"));
-        QCOMPARE(row.createdAt.toSecsSinceEpoch(), 50);   // absent: kept, not defaulted
+        QCOMPARE(row.createdAt.toSecsSinceEpoch(), 50); // absent: kept, not defaulted
         QCOMPARE(row.updatedAt.toSecsSinceEpoch(), 100);
     }
 
@@ -153,7 +156,7 @@ private slots:
                 s.createOrUpdateProjectRow(p);
             });
         } catch (const DatabaseError& error) {
-            failed = error.code() == 19;  // SQLITE_CONSTRAINT
+            failed = error.code() == 19; // SQLITE_CONSTRAINT
         }
         QVERIFY(failed);
     }
@@ -162,7 +165,8 @@ private slots:
         TempDatabase t;
         const auto result = t.run([](DbSession& s) {
             for (const char* id : {"A", "P", "C", "Z"})
-                s.createOrUpdateMetaCardRow(card(QString::fromLatin1(id), QString::fromLatin1(id), {}, 1));
+                s.createOrUpdateMetaCardRow(
+                    card(QString::fromLatin1(id), QString::fromLatin1(id), {}, 1));
             s.batchCreateOrUpdateEdgeRow({edge(QStringLiteral("A"), QStringLiteral("P")),
                                           edge(QStringLiteral("C"), QStringLiteral("A")),
                                           edge(QStringLiteral("Z"), QStringLiteral("P")),
@@ -170,7 +174,7 @@ private slots:
             return std::pair{s.listEdgeRowsWithCardByCardIds({QStringLiteral("A")}),
                              s.listEdgeRowsWithCardByCardIds({QStringLiteral("A")}, true)};
         });
-        QCOMPARE(result.first.size(), 1);  // the dangling edge drops out
+        QCOMPARE(result.first.size(), 1); // the dangling edge drops out
         QCOMPARE(result.first[0].parent.id, QStringLiteral("P"));
         QCOMPARE(result.second.size(), 2);
         QSet<QString> pairs;
@@ -182,9 +186,11 @@ private slots:
     void referenceJoinAliases() {
         TempDatabase t;
         const auto rows = t.run([](DbSession& s) {
-            s.createOrUpdateMetaCardRow(card(QStringLiteral("h"), QStringLiteral("Holder"), QStringLiteral("[[Target]]"), 1));
+            s.createOrUpdateMetaCardRow(card(QStringLiteral("h"), QStringLiteral("Holder"),
+                                             QStringLiteral("[[Target]]"), 1));
             s.createOrUpdateMetaCardRow(card(QStringLiteral("t"), QStringLiteral("Target"), {}, 1));
-            s.batchCreateOrUpdateReferenceRow({reference(QStringLiteral("h"), QStringLiteral("t"))});
+            s.batchCreateOrUpdateReferenceRow(
+                {reference(QStringLiteral("h"), QStringLiteral("t"))});
             return std::pair{s.listReferenceRowsWithCardByCardIds({QStringLiteral("t")}),
                              s.listReferenceRowsWithCardByCardIds({QStringLiteral("t")}, true)};
         });
@@ -232,9 +238,21 @@ private slots:
         QVERIFY(other);
     }
 
+    // The project row goes first; when removing its memberships fails
+    // afterwards, the project must still be there with all of them.
+    void deleteProjectWithMembershipsIsOneUnit_data() {
+        QTest::addColumn<bool>("membershipDeleteFails");
+        QTest::addColumn<qsizetype>("projectsAfter");
+        QTest::addColumn<qsizetype>("membershipsAfter");
+        QTest::newRow("both statements run") << false << qsizetype(0) << qsizetype(0);
+        QTest::newRow("the second statement fails") << true << qsizetype(1) << qsizetype(2);
+    }
     void deleteProjectWithMembershipsIsOneUnit() {
+        QFETCH(bool, membershipDeleteFails);
+        QFETCH(qsizetype, projectsAfter);
+        QFETCH(qsizetype, membershipsAfter);
         TempDatabase t;
-        const auto counts = t.run([](DbSession& s) {
+        const auto counts = t.run([membershipDeleteFails](DbSession& s) {
             ProjectRowsCompanion p;
             p.id = QStringLiteral("p");
             p.name = QStringLiteral("P");
@@ -242,15 +260,28 @@ private slots:
             MetaCardProjectRowsCompanion m;
             m.metaCardId = QStringLiteral("c");
             m.projectId = QStringLiteral("p");
-            s.batchCreateOrUpdateMetaCardProjectRow({m, m});  // second is ignored
+            MetaCardProjectRowsCompanion other = m;
+            other.metaCardId = QStringLiteral("d");
+            s.batchCreateOrUpdateMetaCardProjectRow({m, m, other}); // the repeat is ignored
             const qsizetype before = s.listMetaCardsByProjectId(QStringLiteral("p")).size();
-            s.deleteProjectWithMetaCards(QStringLiteral("p"));
-            return std::tuple{before, s.listProjectRows().size(),
+            if (membershipDeleteFails)
+                s.connection().executeScript(QStringLiteral(
+                    "CREATE TEMP TRIGGER refuse_membership_delete BEFORE DELETE ON "
+                    "meta_card_project_rows BEGIN SELECT RAISE(ABORT, 'refused by the test'); "
+                    "END;"));
+            bool failed = false;
+            try {
+                s.deleteProjectWithMetaCards(QStringLiteral("p"));
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            return std::tuple{before, failed, s.listProjectRows().size(),
                               s.listMetaCardsByProjectId(QStringLiteral("p")).size()};
         });
-        QCOMPARE(std::get<0>(counts), 1);
-        QCOMPARE(std::get<1>(counts), 0);
-        QCOMPARE(std::get<2>(counts), 0);
+        QCOMPARE(std::get<0>(counts), 2);
+        QCOMPARE(std::get<1>(counts), membershipDeleteFails);
+        QCOMPARE(std::get<2>(counts), projectsAfter);
+        QCOMPARE(std::get<3>(counts), membershipsAfter);
     }
 };
 
