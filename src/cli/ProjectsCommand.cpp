@@ -28,15 +28,18 @@ int runProjects(const QStringList& args) {
             for (const Project& project : projects) {
                 QJsonObject json = project.toJson();
                 json.insert(QStringLiteral("pinned"), pins.contains(project.id));
+                json.insert(QStringLiteral("damaged"), project.damaged);
                 array.append(json);
             }
             printLine(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
             return 0;
         }
         for (const Project& project : projects)
-            printLine(QStringLiteral("%1%2  %3  %4")
-                          .arg(pins.contains(project.id) ? QStringLiteral("* ") : QString(),
-                               project.id, project.name, QString::number(project.count)));
+            printLine(
+                QStringLiteral("%1%2  %3  %4%5")
+                    .arg(pins.contains(project.id) ? QStringLiteral("* ") : QString(), project.id,
+                         project.name, QString::number(project.count),
+                         project.damaged ? QStringLiteral("  (folders damaged)") : QString()));
         return 0;
     });
 }
@@ -46,5 +49,5 @@ const CommandRegistration registration(
      QStringLiteral("projects                projects with card counts, pinned (*) first; --json"),
      runProjects});
 
-}  // namespace
-}  // namespace lumidex::cli
+} // namespace
+} // namespace lumidex::cli

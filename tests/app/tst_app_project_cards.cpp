@@ -1,8 +1,9 @@
 // The project screen in the real application: the automatic "New added"
 // folder, drags with the mouse by the handles (also while the tree is read
 // again), keyboard moves, moving a card through the dialog, removing cards,
-// the folder forms, copying as Markdown, the backup request on close, and
-// projects that cannot be loaded.
+// the folder forms, copying as Markdown, the backup request on close,
+// projects that cannot be loaded or whose folders are damaged, and stored
+// trees with nodes outside the folders.
 #include "support/AppHarness.h"
 
 #include "app/home/HomeController.h"
@@ -251,25 +252,49 @@ private slots:
             {"a new card puts a folder on top",
              {{"X", {"Alpha", "Beta"}}, {"Y", {"Gamma"}}},
              {"Alpha", "Beta", "Gamma"},
-             "Alpha", false, "Y", true, 0.5, "Delta", {},
+             "Alpha",
+             false,
+             "Y",
+             true,
+             0.5,
+             "Delta",
+             {},
              "New added[Delta] X[Alpha,Beta] Y[Gamma]",
              "New added[Delta] X[Beta] Y[Alpha,Gamma]"},
             {"a card above the dragged one leaves",
              {{"X", {"Alpha", "Beta", "Gamma"}}, {"Y", {"Delta"}}},
              {"Alpha", "Beta", "Gamma", "Delta"},
-             "Gamma", false, "Delta", false, 0.75, {}, "Alpha",
+             "Gamma",
+             false,
+             "Delta",
+             false,
+             0.75,
+             {},
+             "Alpha",
              "X[Beta,Gamma] Y[Delta]",
              "X[Beta] Y[Delta,Gamma]"},
             {"a folder drag when a new card puts a folder on top",
              {{"X", {"Alpha"}}, {"Y", {"Beta"}}, {"Z", {}}},
              {"Alpha", "Beta"},
-             "Z", true, "Y", true, 0.25, "Gamma", {},
+             "Z",
+             true,
+             "Y",
+             true,
+             0.25,
+             "Gamma",
+             {},
              "New added[Gamma] X[Alpha] Y[Beta] Z[]",
              "New added[Gamma] X[Alpha] Z[] Y[Beta]"},
             {"the dragged card leaves",
              {{"X", {"Alpha", "Beta"}}, {"Y", {"Gamma"}}},
              {"Alpha", "Beta", "Gamma"},
-             "Beta", false, "Y", true, 0.5, {}, "Beta",
+             "Beta",
+             false,
+             "Y",
+             true,
+             0.5,
+             {},
+             "Beta",
              "X[Alpha] Y[Gamma]",
              "X[Alpha] Y[Gamma]"},
         };
@@ -286,8 +311,7 @@ private slots:
             QVERIFY(handle && onto);
             const QPoint from = center(handle);
             const QPoint to =
-                onto->mapToScene(QPointF(onto->width() / 2, onto->height() * t.fraction))
-                    .toPoint();
+                onto->mapToScene(QPointF(onto->width() / 2, onto->height() * t.fraction)).toPoint();
             QTest::mousePress(m_app.window(), Qt::LeftButton, Qt::NoModifier, from);
             moveMouse(from, to);
             QVERIFY(m_app.tryFindItem(QStringLiteral("dropIndicator")));
@@ -571,7 +595,7 @@ private slots:
         expectActionsDisabled();
         backHome();
 
-        // A stored tree that does not decode.
+        // A stored tree that does not decode: the project is there, damaged.
         const QString id = makeProject("Broken", {{"F", {"Alpha"}}}, {"Alpha"});
         await(ServiceRegistry::instance().find<MyDatabase>().run([id](DbSession& s) {
             s.connection().executeScript(
@@ -580,13 +604,19 @@ private slots:
         }));
         Navigation::instance().toCardsOfProjectScreen(id);
         QVERIFY(m_app.waitForScreen(QStringLiteral("cardsOfProjectScreen")));
-        QTRY_VERIFY(m_app.tryFindItem(QStringLiteral("projectNotFound")));
-        expectActionsDisabled();
+        QTRY_VERIFY(m_app.tryFindItem(QStringLiteral("projectDamaged")));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("projectNotFound")));
+        QVERIFY(!m_app.findItem(QStringLiteral("copyMarkdownButton"))->isEnabled());
+        QVERIFY(!m_app.findItem(QStringLiteral("addFolderButton"))->isEnabled());
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("projectFolderHeader")));
+        QCOMPARE(titleText(), QStringLiteral("Broken"));
         auto* c = qobject_cast<CardsOfProjectController*>(
             m_app.currentScreen()->property("controller").value<QObject*>());
         QVERIFY(c);
-        QVERIFY(!c->project());
-        // Calls that reach it anyway change nothing.
+        QCOMPARE(c->loadState(), CardsOfProjectController::Damaged);
+        QVERIFY(!c->loaded());
+        // Calls that reach it anyway change nothing, and nothing is saved
+        // over the stored text.
         QVERIFY(!c->onFolderReorder(0, 0));
         QVERIFY(!c->addNewFolder(QStringLiteral("x"), {}));
         c->copyAsMarkdown();
@@ -595,7 +625,58 @@ private slots:
         await(projects().batchCreateOrUpdateMetaCardProjectRow(
             {MetaCardProject{m_ids.value("Beta"), id, {}}}));
         QTest::qWait(100);
-        QVERIFY(!c->project());
+        QCOMPARE(c->loadState(), CardsOfProjectController::Damaged);
+        QVERIFY(!UiMessages::instance().dialogOpen());
+        QCOMPARE(storedTree(id), QStringLiteral("{not a list"));
+
+        // Reset, behind its confirmation: one "New added" folder with every
+        // card of the project, in the order of the shared list.
+        m_app.click(m_app.findItem(QStringLiteral("resetProjectTreeButton")));
+        QTRY_VERIFY(UiMessages::instance().dialogOpen());
+        QCOMPARE(UiMessages::instance().dialogTitle(),
+                 QStringLiteral("Reset the folders of this project?"));
+        answerDialog(QStringLiteral("dialogCancel"));
+        QCOMPARE(c->loadState(), CardsOfProjectController::Damaged);
+        QCOMPARE(storedTree(id), QStringLiteral("{not a list"));
+        m_app.click(m_app.findItem(QStringLiteral("resetProjectTreeButton")));
+        QTRY_VERIFY(UiMessages::instance().dialogOpen());
+        answerDialog(QStringLiteral("dialogOk"));
+        QTRY_VERIFY(c->loaded());
+        QCOMPARE(layout(c), QStringLiteral("New added[Beta,Alpha]"));
+        QCOMPARE(storedLayout(id), QStringLiteral("New added[Beta,Alpha]"));
+        QTRY_COMPARE(titleText(), QStringLiteral("Broken(2)"));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("projectDamaged")));
+        QVERIFY(m_app.findItem(QStringLiteral("addFolderButton"))->isEnabled());
+        backHome();
+    }
+
+    // Nodes outside the folders at the top of a stored tree: they move into
+    // "New added", and the calls that name folders do not meet a card entry.
+    void strayTopLevelNodesJoinNewAdded() {
+        const QString id = makeProject("Strays", {{"F", {"Gamma"}}}, {"Gamma", "Delta"});
+        const QString delta = m_ids.value("Delta");
+        await(ServiceRegistry::instance().find<MyDatabase>().run([id, delta](DbSession& s) {
+            Statement update = s.connection().prepare(
+                QStringLiteral("update project_rows set tree = '[{\"id\":\"' || ?1 || "
+                               "'\",\"type\":\"meta_card\",\"properties\":{},\"children\":[]},' || "
+                               "substr(tree, 2) where id = ?2"));
+            update.bind(1, delta);
+            update.bind(2, id);
+            update.execute();
+        }));
+        QVERIFY(storedTree(id).startsWith(
+            QStringLiteral("[{\"id\":\"%1\",\"type\":\"meta_card\"").arg(delta)));
+        CardsOfProjectController* c = openProject(id);
+        QVERIFY(c);
+        QCOMPARE(layout(c), QStringLiteral("New added[Delta] F[Gamma]"));
+        const QVariantList choices = c->folderChoices(delta);
+        QCOMPARE(choices.size(), 2);
+        QCOMPARE(choices[0].toMap().value("name").toString(), QStringLiteral("New added"));
+        QVERIFY(choices[0].toMap().value("current").toBool());
+        QCOMPARE(c->folderFields(c->project()->tree[1].id).value("name").toString(),
+                 QStringLiteral("F"));
+        c->askRemoveFolder(c->project()->tree[0].id);
+        QTRY_COMPARE(UiMessages::instance().toastText(), QStringLiteral("The folder is not empty"));
         QVERIFY(!UiMessages::instance().dialogOpen());
         backHome();
     }
@@ -766,6 +847,14 @@ private:
     }
 
     Project stored(const QString& id) { return await(projects().retrieveProjectById(id)); }
+    QString storedTree(const QString& id) {
+        return await(ServiceRegistry::instance().find<MyDatabase>().run([id](DbSession& s) {
+            Statement select = s.connection().prepare(
+                QStringLiteral("select tree from project_rows where id = ?1"));
+            select.bind(1, id);
+            return select.step() ? select.text(0) : QString();
+        }));
+    }
 
     // "Name[Title,Title] Name[]": folders in order with their cards' titles.
     QString layoutOf(const QList<TreeNode>& tree) const {

@@ -1,14 +1,16 @@
 // The projects tab and "Add to project" in the real application: create with
 // its refusals (also of one name asked twice at once), rename with a taken
-// name, pin order with a stale pin, delete behind its confirmation, and cards
-// added from the card view and the children view (the tag screen's entry is
-// covered with the tags).
+// name, pin order with a stale pin and a fast second click, delete behind its
+// confirmation, cards added from the card view and the children view (the tag
+// screen's entry is covered with the tags), and a damaged project among good
+// ones.
 #include "support/AppHarness.h"
 
 #include "app/shell/Navigation.h"
 #include "app/shell/UiMessages.h"
 #include "core/config/ConfigService.h"
 #include "core/config/Pinning.h"
+#include "core/db/SqliteConnection.h"
 #include "core/repositories/ProjectRepository.h"
 #include "core/util/ServiceRegistry.h"
 
@@ -96,6 +98,33 @@ private slots:
         saveScreenshot(QStringLiteral("projects-tab.png"));
     }
 
+    // A second click that comes before the first pin is read back would
+    // decide on the old pins: the button waits, and the id is stored once.
+    void aFastSecondClickPinsOnce() {
+        openProjectsTab();
+        QTRY_COMPARE(rowTexts(), (QStringList{"Alpha(0)", "Gamma(0)"}));
+        const QString gamma = projectId(QStringLiteral("Gamma"));
+        QQuickItem* button = child(1, QStringLiteral("pinProjectButton"));
+        QVERIFY(button);
+        QVERIFY(!button->property("busy").toBool());
+        // The first click; the second comes before its write is read back,
+        // and is not passed on to the row (which would open the project).
+        QMetaObject::invokeMethod(controller(), "togglePin", Q_ARG(QString, gamma));
+        QVERIFY(button->property("busy").toBool());
+        m_app.click(button);
+        QTRY_COMPARE(rowTexts(), (QStringList{"Gamma(0)", "Alpha(0)"}));
+        QTRY_VERIFY(child(0, QStringLiteral("pinProjectButton")) &&
+                    !child(0, QStringLiteral("pinProjectButton"))->property("busy").toBool());
+        QVERIFY(m_app.tryFindItem(QStringLiteral("projectsScreen")));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("cardsOfProjectScreen")));
+        QCOMPARE(
+            await(ConfigService::instance().get(kProjectStickToTopIds)).split(',').count(gamma), 1);
+
+        m_app.click(child(0, QStringLiteral("pinProjectButton"))); // one unpin is enough
+        QTRY_COMPARE(rowTexts(), (QStringList{"Alpha(0)", "Gamma(0)"}));
+        QVERIFY(!await(pinnedProjects(ConfigService::instance())).contains(gamma));
+    }
+
     // One card: the project holding it already cannot be chosen.
     void addFromTheCardView() {
         auto& projects = ServiceRegistry::instance().find<ProjectRepository>();
@@ -167,9 +196,65 @@ private slots:
         QTRY_COMPARE(finished.size(), 2);
         QCOMPARE(finished.at(0).first().toBool(), true);
         QCOMPARE(finished.at(1).first().toBool(), false);
-        QCOMPARE(UiMessages::instance().toastText(), QStringLiteral("Project Twin already created"));
+        QCOMPARE(UiMessages::instance().toastText(),
+                 QStringLiteral("Project Twin already created"));
         QVERIFY(!UiMessages::instance().toastIsError());
         QTRY_COMPARE(rowTexts(), (QStringList{"Alpha(2)", "Twin(0)"})); // Alpha is pinned
+    }
+
+    // One project whose stored folders do not decode: it is listed, marked
+    // damaged, under its name; the others list and take cards as usual.
+    void damagedProjectBesideGoodOnes() {
+        auto& projects = ServiceRegistry::instance().find<ProjectRepository>();
+        const Project broken = Project::fromName(QStringLiteral("Broken"));
+        await(projects.createOrUpdateProject(broken));
+        // Written behind the repository's back: the membership added next
+        // makes the list read it.
+        await(m_app.database().run([id = broken.id](DbSession& s) {
+            Statement update = s.connection().prepare(
+                QStringLiteral("update project_rows set tree = '[1, 2', updated_at = "
+                               "(select max(updated_at) from project_rows) + 60 where id = ?1"));
+            update.bind(1, id);
+            update.execute();
+        }));
+        await(projects.batchCreateOrUpdateMetaCardProjectRow({{m_ids["Root"], broken.id, {}}}));
+
+        openProjectsTab();
+        QTRY_COMPARE(rowTexts(), (QStringList{"Alpha(2)", "Broken(1)", "Twin(0)"}));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("noProjects")));
+        const QList<bool> marked{child(0, QStringLiteral("damagedMark"))->isVisible(),
+                                 child(1, QStringLiteral("damagedMark"))->isVisible(),
+                                 child(2, QStringLiteral("damagedMark"))->isVisible()};
+        QCOMPARE(marked, (QList<bool>{false, true, false}));
+
+        // "Add to project" offers all three; adding to another one works.
+        Navigation::instance().toCardViewScreenById(m_ids["Leaf"]);
+        QVERIFY(m_app.waitForScreen(QStringLiteral("cardViewScreen")));
+        m_app.click(m_app.findItems(QStringLiteral("moreButton")).last());
+        QQuickItem* entry = nullptr;
+        QTRY_VERIFY((entry = m_app.tryFindItem(QStringLiteral("addCardToProject"))));
+        QTRY_VERIFY(entry->opacity() == 1.0);
+        m_app.click(entry);
+        QObject* dialog = openedDialog();
+        QVERIFY(dialog);
+        QCOMPARE(optionStates(),
+                 (QList<QPair<QString, bool>>{{"Alpha", false}, {"Broken", true}, {"Twin", true}}));
+        m_app.click(m_app.findItem(QStringLiteral("projectOption_2")));
+        QTRY_COMPARE(UiMessages::instance().toastText(), QStringLiteral("Add successfully"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(await(projects.listProjectIdsOfMetaCard(m_ids["Leaf"]))
+                    .contains(projectId(QStringLiteral("Twin"))));
+        backHome();
+
+        // Opening it offers the reset instead of the folders.
+        openProjectsTab();
+        QTRY_COMPARE(rowTexts(), (QStringList{"Alpha(2)", "Broken(1)", "Twin(1)"}));
+        m_app.click(row(1));
+        QVERIFY(m_app.waitForScreen(QStringLiteral("cardsOfProjectScreen")));
+        QTRY_VERIFY(m_app.tryFindItem(QStringLiteral("resetProjectTreeButton")));
+        QCOMPARE(m_app.findItem(QStringLiteral("projectTitle"))->property("text").toString(),
+                 QStringLiteral("Broken"));
+        backHome();
     }
 
 private:
@@ -231,7 +316,8 @@ private:
         return states;
     }
     QQuickItem* row(int index) const {
-        return m_app.listRow(QStringLiteral("projectList"), QStringLiteral("projectRow_%1").arg(index));
+        return m_app.listRow(QStringLiteral("projectList"),
+                             QStringLiteral("projectRow_%1").arg(index));
     }
     QQuickItem* child(int index, const QString& name) const {
         QQuickItem* r = row(index);

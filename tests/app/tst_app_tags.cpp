@@ -6,8 +6,8 @@
 #include "app/shell/Navigation.h"
 #include "app/shell/UiMessages.h"
 #include "core/config/ConfigService.h"
-#include "core/db/SqliteConnection.h"
 #include "core/config/Pinning.h"
+#include "core/db/SqliteConnection.h"
 #include "core/editing/DeleteCard.h"
 #include "core/repositories/MetaCardRepository.h"
 #include "core/repositories/ProjectRepository.h"
@@ -74,6 +74,33 @@ private slots:
         QCOMPARE(await(pinnedTags(ConfigService::instance())).first(), m_tagIds["x"]);
         m_app.click(pinButton(0)); // x again: back to its place by update time
         QTRY_COMPARE(rowTexts(), (QStringList{"z(1)", "y(1)", "x(2)", "w(1)"}));
+    }
+
+    // A second click that comes before the first pin is read back would
+    // decide on the old pins: the button waits, and the id is stored once.
+    void aFastSecondClickPinsOnce() {
+        openTagsTab();
+        QTRY_COMPARE(rowTexts(), (QStringList{"z(1)", "y(1)", "x(2)", "w(1)"}));
+        QObject* controller =
+            m_app.findItem(QStringLiteral("tagsScreen"))->property("controller").value<QObject*>();
+        QQuickItem* button = pinButton(3);
+        QVERIFY(button);
+        QVERIFY(!button->property("busy").toBool());
+        const QString w = m_tagIds["w"];
+        // The first click; the second comes before its write is read back,
+        // and is not passed on to the row (which would open the tag).
+        QMetaObject::invokeMethod(controller, "togglePin", Q_ARG(QString, w));
+        QVERIFY(button->property("busy").toBool());
+        m_app.click(button);
+        QTRY_COMPARE(rowTexts(), (QStringList{"w(1)", "z(1)", "y(1)", "x(2)"}));
+        QTRY_VERIFY(pinButton(0) && !pinButton(0)->property("busy").toBool());
+        QVERIFY(m_app.tryFindItem(QStringLiteral("tagsScreen")));
+        QVERIFY(!m_app.tryFindItem(QStringLiteral("cardsOfTagScreen")));
+        QCOMPARE(await(ConfigService::instance().get(kTagStickToTopIds)).split(',').count(w), 1);
+
+        m_app.click(pinButton(0)); // one unpin is enough
+        QTRY_COMPARE(rowTexts(), (QStringList{"z(1)", "y(1)", "x(2)", "w(1)"}));
+        QVERIFY(!await(pinnedTags(ConfigService::instance())).contains(w));
     }
 
     void rename_data() {
@@ -175,8 +202,8 @@ private slots:
         Navigation::instance().toCardsOfTagScreen(QStringLiteral("x"));
         QVERIFY(m_app.waitForScreen(QStringLiteral("cardsOfTagScreen")));
         m_app.click(m_app.findItem(QStringLiteral("addToProjectButton")));
-        QObject* dialog = m_app.currentScreen()->findChild<QObject*>(
-            QStringLiteral("addToProjectDialog"));
+        QObject* dialog =
+            m_app.currentScreen()->findChild<QObject*>(QStringLiteral("addToProjectDialog"));
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("opened").toBool());
         QQuickItem* option = m_app.findItem(QStringLiteral("projectOption_0"));

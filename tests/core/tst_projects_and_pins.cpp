@@ -32,7 +32,7 @@ Project projectWithFolders(const FolderList& folders) {
     return project;
 }
 
-}  // namespace
+} // namespace
 
 class TestProjectsAndPins : public QObject {
     Q_OBJECT
@@ -48,13 +48,13 @@ private slots:
         QTest::newRow("no cards empties every folder")
             << Tree{{"f", {"a"}}, {"g", {"b"}}} << QStringList{} << Tree{{"f", {}}, {"g", {}}};
         QTest::newRow("removed card leaves an empty folder")
-            << Tree{{"f", {"a"}}, {"g", {"b"}}} << QStringList{"b"} << Tree{{"f", {}}, {"g", {"b"}}};
+            << Tree{{"f", {"a"}}, {"g", {"b"}}} << QStringList{"b"}
+            << Tree{{"f", {}}, {"g", {"b"}}};
         QTest::newRow("New added in third place moves up")
             << Tree{{"f", {"a"}}, {"g", {}}, {"New added", {"b"}}} << QStringList{"n", "a", "b"}
             << Tree{{"New added", {"n", "b"}}, {"f", {"a"}}, {"g", {}}};
-        QTest::newRow("no New added folder yet")
-            << Tree{{"f", {"a"}}} << QStringList{"a", "n", "n"}
-            << Tree{{"New added", {"n"}}, {"f", {"a"}}};
+        QTest::newRow("no New added folder yet") << Tree{{"f", {"a"}}} << QStringList{"a", "n", "n"}
+                                                 << Tree{{"New added", {"n"}}, {"f", {"a"}}};
     }
     void treeSync() {
         QFETCH(FolderList, before);
@@ -81,7 +81,8 @@ private slots:
         QVERIFY(text.startsWith(QStringLiteral("[{\"id\":")));
         QVERIFY(text.contains(QStringLiteral(
             "\"properties\":{\"title\":\"one\",\"description\":\"\",\"expanded\":false}")));
-        QVERIFY(text.contains(QStringLiteral("\"type\":\"meta_card\",\"properties\":{},\"children\":[]")));
+        QVERIFY(text.contains(
+            QStringLiteral("\"type\":\"meta_card\",\"properties\":{},\"children\":[]")));
         QCOMPARE(decodeTree(text), project.tree);
         QCOMPARE(encodeTree(decodeTree(text)), text);
         QCOMPARE(childIds(project.tree[1]), (QStringList{"b", "c"}));
@@ -128,13 +129,13 @@ private slots:
 
     // Indexes out of range leave the tree as it was instead of corrupting it.
     void reordersOutOfRange_data() {
-        QTest::addColumn<QList<int>>("args");  // two: a folder move; four: a card move
+        QTest::addColumn<QList<int>>("args"); // two: a folder move; four: a card move
         QTest::addColumn<bool>("applied");
         QTest::addColumn<FolderList>("after");
         using Tree = FolderList;
         const Tree unchanged{{"f", {"a", "b"}}, {"g", {"c"}}};
-        QTest::newRow("folder to the end") << QList<int>{0, 1} << true
-                                           << Tree{{"g", {"c"}}, {"f", {"a", "b"}}};
+        QTest::newRow("folder to the end")
+            << QList<int>{0, 1} << true << Tree{{"g", {"c"}}, {"f", {"a", "b"}}};
         QTest::newRow("folder past the end") << QList<int>{0, 2} << false << unchanged;
         QTest::newRow("folder from nowhere") << QList<int>{-1, 0} << false << unchanged;
         QTest::newRow("card to the end of its folder")
@@ -182,9 +183,9 @@ private slots:
         stamp(empty, 0);
         stamp(full, 1);
         QCOMPARE(projects.projectsWatch().value(), 2);
-        await(projects.batchCreateOrUpdateMetaCardProjectRow(
-            {{a.id(), full.id, std::nullopt}, {b.id(), full.id, std::nullopt},
-             {a.id(), full.id, std::nullopt}}));
+        await(projects.batchCreateOrUpdateMetaCardProjectRow({{a.id(), full.id, std::nullopt},
+                                                              {b.id(), full.id, std::nullopt},
+                                                              {a.id(), full.id, std::nullopt}}));
         await(projects.batchCreateOrUpdateMetaCardProjectRow({{a.id(), full.id, std::nullopt}}));
         QCOMPARE(projects.metaCardsWatch().value(), 2);
 
@@ -206,8 +207,9 @@ private slots:
 
         QCOMPARE(titlesOf(await(projects.listMetaCardsByProjectId(full.id, {b, a}))),
                  (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
-        QCOMPARE(await(projects.hasDuplicatedProjectName(Project::fromName(QStringLiteral("full")))),
-                 true);
+        QCOMPARE(
+            await(projects.hasDuplicatedProjectName(Project::fromName(QStringLiteral("full")))),
+            true);
         await(projects.deleteProject(full.id));
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from meta_card_project_rows")), 0);
         QVERIFY(await(f.repo.retrieveMetaCardById(a.id())));
@@ -222,7 +224,7 @@ private slots:
         await(config.set(QStringLiteral("k"), QStringLiteral("v1")));
         QCOMPARE(config.watch().value(), 1);
         QCOMPARE(await(config.get(QStringLiteral("k"))), QStringLiteral("v1"));
-        config.set(QStringLiteral("k"), QStringLiteral("v2"));  // not awaited
+        config.set(QStringLiteral("k"), QStringLiteral("v2")); // not awaited
         QCOMPARE(await(config.get(QStringLiteral("k"))), QStringLiteral("v2"));
         QCOMPARE(repository.watch().value(), 2);
         // A change made behind the service's back reaches its watched map.
@@ -255,6 +257,179 @@ private slots:
         QCOMPARE(pinnedFirst(QStringList{"x", "a", "y", "b"}, QStringList{"b", "gone", "a"},
                              [](const QString& s) { return s; }),
                  (QStringList{"b", "a", "x", "y"}));
+    }
+
+    // A fast second click pins again before the first pin is read back: the
+    // list must not hold an id twice, or one unpin would leave it pinned.
+    // Repeats stored by earlier versions read (and are written back) once.
+    void pinAndUnpinChangeNothingTwice_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("steps"); // "+id" pins, "-id" unpins
+        QTest::addColumn<QString>("storedAfter");
+        QTest::addColumn<QStringList>("pinnedAfter");
+        QTest::newRow("pinning twice") << "" << QStringList{"+a", "+a"} << "a" << QStringList{"a"};
+        QTest::newRow("one unpin after two pins")
+            << "" << QStringList{"+a", "+a", "-a"} << "" << QStringList{};
+        QTest::newRow("pinning a pinned id keeps its place")
+            << "b,a" << QStringList{"+a"} << "b,a" << QStringList{"b", "a"};
+        QTest::newRow("unpinning an absent id")
+            << "b" << QStringList{"-zz"} << "b" << QStringList{"b"};
+        QTest::newRow("stored repeats read once")
+            << "a,b,a,b" << QStringList{} << "a,b,a,b" << QStringList{"a", "b"};
+        QTest::newRow("one unpin clears a stored repeat")
+            << "a,b,a" << QStringList{"-a"} << "b" << QStringList{"b"};
+        QTest::newRow("a pin writes the list back without repeats")
+            << "b,a,b" << QStringList{"+c"} << "c,b,a" << QStringList{"c", "b", "a"};
+    }
+    void pinAndUnpinChangeNothingTwice() {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, storedAfter);
+        QFETCH(QStringList, pinnedAfter);
+        CardFixture f;
+        ConfigRepository repository(f.db());
+        ConfigService config(repository);
+        await(config.set(kTagStickToTopIds, stored));
+        // Started together, as two clicks would start them.
+        QList<QFuture<void>> writes;
+        for (const QString& step : steps) {
+            const QString id = step.mid(1);
+            writes.append(step.startsWith(QLatin1Char('+')) ? pinTag(config, id)
+                                                            : unpinTag(config, id));
+        }
+        for (QFuture<void>& write : writes)
+            await(write);
+        QCOMPARE(await(config.get(kTagStickToTopIds)), storedAfter);
+        QCOMPARE(await(pinnedTags(config)), pinnedAfter);
+    }
+
+    // A tree that does not decode marks its own project damaged (name and
+    // count kept); the other projects list and load as usual.
+    void badTreeBesideAGoodOne_data() {
+        QTest::addColumn<QString>("badTree");
+        QTest::newRow("not json") << QStringLiteral("[{\"id\": ");
+        QTest::newRow("an object") << QStringLiteral("{}");
+        QTest::newRow("a number in the list") << QStringLiteral("[1]");
+        QTest::newRow("a node without a type") << QStringLiteral("[{\"id\":\"x\"}]");
+        QTest::newRow("a child that is not an object")
+            << QStringLiteral("[{\"type\":\"folder\",\"children\":[true]}]");
+    }
+    void badTreeBesideAGoodOne() {
+        QFETCH(QString, badTree);
+        CardFixture f;
+        ProjectRepository projects(f.db());
+        const MetaCard a = f.card(QStringLiteral("a"));
+        const MetaCard b = f.card(QStringLiteral("b"));
+        Project good = Project::fromName(QStringLiteral("good"));
+        good.syncTreeWithCards({a.id()});
+        const Project bad = Project::fromName(QStringLiteral("bad"));
+        await(projects.createOrUpdateProject(good));
+        await(projects.createOrUpdateProject(bad));
+        await(projects.batchCreateOrUpdateMetaCardProjectRow({{a.id(), good.id, std::nullopt},
+                                                              {a.id(), bad.id, std::nullopt},
+                                                              {b.id(), bad.id, std::nullopt}}));
+        f.t.run([&](DbSession& s) {
+            Statement update = s.connection().prepare(
+                QStringLiteral("update project_rows set tree = ?1 where id = ?2"));
+            update.bind(1, badTree);
+            update.bind(2, bad.id);
+            update.execute();
+        });
+
+        QHash<QString, Project> listed;
+        for (const Project& project : await(projects.listProjectsWithCounts()))
+            listed.insert(project.name, project);
+        QCOMPARE(listed.size(), 2);
+        QVERIFY(listed[QStringLiteral("bad")].damaged);
+        QCOMPARE(listed[QStringLiteral("bad")].count, 2);
+        QVERIFY(listed[QStringLiteral("bad")].tree.isEmpty());
+        QVERIFY(!listed[QStringLiteral("good")].damaged);
+        QCOMPARE(listed[QStringLiteral("good")].tree, good.tree);
+
+        const Project loaded = await(projects.retrieveProjectById(bad.id));
+        QVERIFY(loaded.damaged);
+        QCOMPARE(loaded.name, QStringLiteral("bad"));
+        QVERIFY(!await(projects.retrieveProjectById(good.id)).damaged);
+
+        // Saved as it is, it would overwrite the stored text with nothing.
+        QVERIFY_THROWS_EXCEPTION(std::exception, await(projects.createOrUpdateProject(loaded)));
+        QCOMPARE(f.text(QStringLiteral("select tree from project_rows where name = 'bad'")),
+                 badTree);
+
+        // Reset: one "New added" folder holding the cards given.
+        Project reset = loaded;
+        reset.resetTree({b.id(), a.id()});
+        QVERIFY(!reset.damaged);
+        await(projects.createOrUpdateProject(reset));
+        const Project repaired = await(projects.retrieveProjectById(bad.id));
+        QVERIFY(!repaired.damaged);
+        QCOMPARE(repaired.tree.size(), 1);
+        QCOMPARE(repaired.tree[0].folderName(), newAddedFolderTitle());
+        QCOMPARE(childIds(repaired.tree[0]), (QStringList{b.id(), a.id()}));
+    }
+
+    void resetWithoutCardsLeavesTheFolderToFill() {
+        Project project = Project::fromName(QStringLiteral("p"));
+        project.damaged = true;
+        project.resetTree({});
+        QVERIFY(!project.damaged);
+        QCOMPARE(project.tree.size(), 1);
+        QCOMPARE(project.tree[0].folderName(), newAddedFolderTitle());
+        QVERIFY(project.tree[0].children.isEmpty());
+    }
+
+    // Nodes outside any folder at the top of a stored tree are moved into
+    // "New added" on load, so that nothing asks a card entry for its folder
+    // name.
+    void strayTopLevelNodesMoveIntoNewAdded_data() {
+        QTest::addColumn<QString>("tree");
+        QTest::addColumn<FolderList>("folders");
+        using Tree = FolderList;
+        const auto node = [](const QString& id, const QString& type, const QString& title = {},
+                             const QStringList& children = {}) {
+            QStringList kids;
+            for (const QString& child : children)
+                kids.append(QStringLiteral("{\"id\":\"%1\",\"type\":\"meta_card\"}").arg(child));
+            return QStringLiteral("{\"id\":\"%1\",\"type\":\"%2\",\"properties\":{%3},"
+                                  "\"children\":[%4]}")
+                .arg(id, type,
+                     title.isEmpty() ? QString() : QStringLiteral("\"title\":\"%1\"").arg(title),
+                     kids.join(QLatin1Char(',')));
+        };
+        const auto list = [](const QStringList& nodes) {
+            return QLatin1Char('[') + nodes.join(QLatin1Char(',')) + QLatin1Char(']');
+        };
+        QTest::newRow("a card before a folder")
+            << list({node("c", "meta_card"), node("f", "folder", "f", {"a"})})
+            << Tree{{"New added", {"c"}}, {"f", {"a"}}};
+        QTest::newRow("cards join New added where it stands, first")
+            << list({node("f", "folder", "f", {"a"}), node("c", "meta_card"),
+                     node("n", "folder", "New added", {"b"}), node("d", "meta_card")})
+            << Tree{{"f", {"a"}}, {"New added", {"c", "d", "b"}}};
+        QTest::newRow("a card some folder holds is not doubled")
+            << list({node("a", "meta_card"), node("f", "folder", "f", {"a"})})
+            << Tree{{"f", {"a"}}};
+        QTest::newRow("a node of an unknown type")
+            << list({node("x", "note")}) << Tree{{"New added", {"x"}}};
+        QTest::newRow("only folders: unchanged")
+            << list({node("f", "folder", "f", {"a"}), node("g", "folder", "g")})
+            << Tree{{"f", {"a"}}, {"g", {}}};
+    }
+    void strayTopLevelNodesMoveIntoNewAdded() {
+        QFETCH(QString, tree);
+        QFETCH(FolderList, folders);
+        ProjectRow row;
+        row.id = QStringLiteral("p");
+        row.name = QStringLiteral("p");
+        row.tree = tree;
+        const Project project = Project::fromRow(row);
+        QVERIFY(!project.damaged);
+        QCOMPARE(project.tree.size(), folders.size());
+        for (qsizetype i = 0; i < folders.size(); ++i) {
+            QVERIFY(project.tree[i].isFolder());
+            QCOMPARE(project.tree[i].folderName(), folders[i].first);
+            QCOMPARE(childIds(project.tree[i]), folders[i].second);
+        }
     }
 };
 

@@ -47,14 +47,19 @@ QVariant NamedCountListModel::data(const QModelIndex& index, int role) const {
         return item.count;
     case PinnedRole:
         return item.pinned;
+    case DamagedRole:
+        return item.damaged;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> NamedCountListModel::roleNames() const {
-    return {
-        {IdRole, "itemId"}, {NameRole, "name"}, {CountRole, "cardCount"}, {PinnedRole, "pinned"}};
+    return {{IdRole, "itemId"},
+            {NameRole, "name"},
+            {CountRole, "cardCount"},
+            {PinnedRole, "pinned"},
+            {DamagedRole, "damaged"}};
 }
 
 } // namespace lumidex

@@ -21,9 +21,11 @@ public:
         QString name;
         int count = 0;
         bool pinned = false;
+        // A project whose folders cannot be read.
+        bool damaged = false;
         bool operator==(const Item&) const = default;
     };
-    enum Role { IdRole = Qt::UserRole + 1, NameRole, CountRole, PinnedRole };
+    enum Role { IdRole = Qt::UserRole + 1, NameRole, CountRole, PinnedRole, DamagedRole };
 
     using QAbstractListModel::QAbstractListModel;
 

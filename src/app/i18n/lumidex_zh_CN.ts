@@ -727,5 +727,25 @@
         <source>Restored as &quot;@title&quot;</source>
         <translation>已还原为“@title”</translation>
     </message>
+    <message>
+        <source>Damaged</source>
+        <translation>已损坏</translation>
+    </message>
+    <message>
+        <source>The folders of this project cannot be read</source>
+        <translation>无法读取此项目的文件夹</translation>
+    </message>
+    <message>
+        <source>Reset folders</source>
+        <translation>重置文件夹</translation>
+    </message>
+    <message>
+        <source>Reset the folders of this project?</source>
+        <translation>重置此项目的文件夹？</translation>
+    </message>
+    <message>
+        <source>All its cards go into one folder &quot;@folder&quot;.</source>
+        <translation>其所有卡片将放入一个文件夹“@folder”。</translation>
+    </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "CardsOfProjectController.h"
 
 #include "app/home/HomeController.h"
+#include "app/preferences/Messages.h"
 #include "app/shell/GlobalState.h"
 #include "app/shell/UiMessages.h"
 #include "core/repositories/MetaCardRepository.h"
@@ -63,10 +64,15 @@ void CardsOfProjectController::refreshProjectWithCards() {
                   // Read again after a change elsewhere: the title follows.
                   if (renamed)
                       emit loadStateChanged();
+                  if (project.damaged) {
+                      m_cardsById.clear();
+                      m_model.setTree({}, {});
+                      setLoadState(Damaged);
+                      return;
+                  }
                   reloadCards();
               })
         .onFailed(this, [this](const std::exception& error) {
-            // No such id, or a stored tree that does not decode.
             logger().error(QStringLiteral("project not loaded"),
                            {{"id", m_projectId}, {"error", errorText(error)}});
             m_project.reset();
@@ -79,13 +85,13 @@ void CardsOfProjectController::refreshProjectWithCards() {
 void CardsOfProjectController::reloadCards() {
     // Until the shared list is complete, its absence would read as a project
     // without cards and empty every folder.
-    if (!m_project || !HomeController::instance().loaded())
+    if (!m_project || m_project->damaged || !HomeController::instance().loaded())
         return;
     const int request = ++m_cardsRequest;
     m_projects.listMetaCardsByProjectId(m_projectId, GlobalState::metaCards().cards())
         .then(this,
               [this, request](const QList<MetaCard>& cards) {
-                  if (request == m_cardsRequest && m_project)
+                  if (request == m_cardsRequest && m_project && !m_project->damaged)
                       setCards(cards);
               })
         .onFailed(this, [this](const std::exception& error) {
@@ -452,6 +458,79 @@ void CardsOfProjectController::finishCopy(QHash<QString, MetaCard> cards) {
     QGuiApplication::clipboard()->setText(markdown);
     UiMessages::instance().showInfo(QStringLiteral("Copied as Markdown successfully"));
     emit copied(markdown);
+}
+
+void CardsOfProjectController::askResetTree() {
+    if (m_loadState != Damaged)
+        return;
+    auto busy = std::make_shared<bool>(false);
+    UiMessages::instance().showSimpleDialog(
+        QStringLiteral("Reset the folders of this project?"),
+        [self = QPointer<CardsOfProjectController>(this), busy] {
+            if (!self) {
+                UiMessages::instance().closeDialog();
+                return;
+            }
+            if (*busy)
+                return;
+            *busy = true;
+            self->resetTree([](bool) { UiMessages::instance().closeDialog(); });
+        },
+        Messages::tr(QStringLiteral("All its cards go into one folder \"@folder\"."),
+                     {{"folder", newAddedFolderTitle()}}));
+}
+
+void CardsOfProjectController::resetTree(std::function<void(bool)> done) {
+    if (m_loadState != Damaged || !m_project) {
+        if (done)
+            done(false);
+        return;
+    }
+    const auto fail = [this, done](const std::exception& error) {
+        logger().error(QStringLiteral("project folders not reset"),
+                       {{"id", m_projectId}, {"error", errorText(error)}});
+        UiMessages::instance().showError(QStringLiteral("Save failed"));
+        emit saveFinished(false);
+        if (done)
+            done(false);
+    };
+    // The members in the shared list's order, as a sync would put them; any
+    // not listed yet join the folder when they are.
+    m_projects.listMetaCardsByProjectId(m_projectId, GlobalState::metaCards().cards())
+        .then(this,
+              [this, done, fail](const QList<MetaCard>& cards) {
+                  if (!m_project)
+                      return;
+                  Project reset = *m_project;
+                  QStringList ids;
+                  for (const MetaCard& card : cards)
+                      ids.append(card.id());
+                  reset.resetTree(ids);
+                  // Changed elsewhere since it was read: read again, reset nothing.
+                  m_projects.saveProjectIfUnchanged(reset, m_seen)
+                      .then(this,
+                            [this, done](bool saved) {
+                                if (!saved) {
+                                    changedElsewhere();
+                                    emit saveFinished(false);
+                                    if (done)
+                                        done(false);
+                                    return;
+                                }
+                                logger().info(QStringLiteral("project folders reset"),
+                                              {{"id", m_projectId}});
+                                if (!m_modified) {
+                                    m_modified = true;
+                                    emit modifiedChanged();
+                                }
+                                emit saveFinished(true);
+                                refreshProjectWithCards();
+                                if (done)
+                                    done(true);
+                            })
+                      .onFailed(this, fail);
+              })
+        .onFailed(this, fail);
 }
 
 void CardsOfProjectController::close() {

@@ -38,7 +38,9 @@ class CardsOfProjectController : public QObject {
     Q_PROPERTY(bool modified READ modified NOTIFY modifiedChanged)
     Q_PROPERTY(lumidex::ProjectTreeModel* tree READ tree CONSTANT)
 public:
-    enum LoadState { Loading, Loaded, NotFound };
+    // Damaged: the project exists but its folders cannot be read; nothing is
+    // shown or saved until the user resets them (askResetTree).
+    enum LoadState { Loading, Loaded, NotFound, Damaged };
     Q_ENUM(LoadState)
 
     // With the registered services (as QML creates it).
@@ -57,7 +59,8 @@ public:
     int cardCount() const { return m_cardCount; }
     bool modified() const { return m_modified; }
     ProjectTreeModel* tree() { return &m_model; }
-    // Null until loaded, and after a failed load.
+    // Null until read, and when there is no such project; a damaged one has
+    // no tree.
     const Project* project() const { return m_project ? &*m_project : nullptr; }
 
     // (Re)loads the project and its cards; the tree brought in step is shown
@@ -101,6 +104,10 @@ public:
     Q_INVOKABLE void copyAsMarkdown();
     // A folder's name and description for the edit form.
     Q_INVOKABLE QVariantMap folderFields(const QString& folderId) const;
+    // A damaged project only: asks first; "Ok" replaces its folders by one
+    // "New added" folder holding all its cards, saves it and shows it.
+    Q_INVOKABLE void askResetTree();
+    void resetTree(std::function<void(bool)> done = {});
     // Once: after a change asks for a backup.
     Q_INVOKABLE void close();
 

@@ -65,7 +65,8 @@ void ProjectsController::show() {
     const QSet<QString> pinned(m_pins.cbegin(), m_pins.cend());
     QList<NamedCountListModel::Item> items;
     for (const Project& project : listProjects(m_all, m_pins))
-        items.append({project.id, project.name, project.count, pinned.contains(project.id)});
+        items.append({project.id, project.name, project.count, pinned.contains(project.id),
+                      project.damaged});
     m_model.setItems(std::move(items));
 }
 
@@ -128,14 +129,35 @@ void ProjectsController::deleteProject(const QString& projectId) {
                   [this](const std::exception& error) { failed("project not deleted", error); });
 }
 
+void ProjectsController::setPinning(bool pinning) {
+    if (pinning == m_pinning)
+        return;
+    m_pinning = pinning;
+    emit pinningChanged();
+}
+
 void ProjectsController::togglePin(const QString& projectId) {
+    // A second click before the first write is read back would decide on the
+    // old pins and undo or repeat it.
+    if (m_pinning)
+        return;
+    setPinning(true);
     QFuture<void> change = m_pins.contains(projectId) ? unpinProject(m_config, projectId)
-                                                            : pinProject(m_config, projectId);
-    change.onFailed(this, [](const std::exception& error) {
-        logger().error(QStringLiteral("project pin not changed"),
-                       {{"error", QString::fromUtf8(error.what())}});
-        UiMessages::instance().showError(QStringLiteral("Failed to save the change"));
-    });
+                                                      : pinProject(m_config, projectId);
+    change.then(this, [this] { return pinnedProjects(m_config); })
+        .unwrap()
+        .then(this,
+              [this](const QStringList& pins) {
+                  m_pins = pins;
+                  show();
+                  setPinning(false);
+              })
+        .onFailed(this, [this](const std::exception& error) {
+            logger().error(QStringLiteral("project pin not changed"),
+                           {{"error", QString::fromUtf8(error.what())}});
+            UiMessages::instance().showError(QStringLiteral("Failed to save the change"));
+            setPinning(false);
+        });
 }
 
 } // namespace lumidex

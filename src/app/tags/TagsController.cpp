@@ -37,7 +37,7 @@ QList<NamedCountListModel::Item> TagsController::listTags(const QList<Tag>& tags
     QList<NamedCountListModel::Item> items;
     for (const Tag& tag : pinnedFirst(tags, pinnedIds, [](const Tag& t) { return t.id; })) {
         if (tag.count > 0)
-            items.append({tag.id, tag.name, tag.count, pinned.contains(tag.id)});
+            items.append({tag.id, tag.name, tag.count, pinned.contains(tag.id), false});
     }
     return items;
 }
@@ -59,14 +59,35 @@ void TagsController::show() {
     m_model.setItems(listTags(m_all, m_pins));
 }
 
+void TagsController::setPinning(bool pinning) {
+    if (pinning == m_pinning)
+        return;
+    m_pinning = pinning;
+    emit pinningChanged();
+}
+
 void TagsController::togglePin(const QString& tagId) {
+    // A second click before the first write is read back would decide on the
+    // old pins and undo or repeat it.
+    if (m_pinning)
+        return;
+    setPinning(true);
     QFuture<void> change =
         m_pins.contains(tagId) ? unpinTag(m_config, tagId) : pinTag(m_config, tagId);
-    change.onFailed(this, [](const std::exception& error) {
-        logger().error(QStringLiteral("tag pin not changed"),
-                       {{"error", QString::fromUtf8(error.what())}});
-        UiMessages::instance().showError(QStringLiteral("Failed to save the change"));
-    });
+    change.then(this, [this] { return pinnedTags(m_config); })
+        .unwrap()
+        .then(this,
+              [this](const QStringList& pins) {
+                  m_pins = pins;
+                  show();
+                  setPinning(false);
+              })
+        .onFailed(this, [this](const std::exception& error) {
+            logger().error(QStringLiteral("tag pin not changed"),
+                           {{"error", QString::fromUtf8(error.what())}});
+            UiMessages::instance().showError(QStringLiteral("Failed to save the change"));
+            setPinning(false);
+        });
 }
 
 void TagsController::rename(const QString& oldName, const QString& newName) {

@@ -13,18 +13,31 @@ class ConfigService;
 inline const QString kProjectStickToTopIds = QStringLiteral("project_stick_to_top_ids");
 inline const QString kTagStickToTopIds = QStringLiteral("tag_stick_to_top_ids");
 
+// Each id once, at its first place.
 QFuture<QStringList> pinned(ConfigService& config, const QString& key);
-// Puts the id in front; callers pin only what is not pinned yet.
+// Puts the id in front; an id pinned already keeps its place. Both write the
+// list back (without repeats) also when it did not change otherwise.
 QFuture<void> pin(ConfigService& config, const QString& key, const QString& id);
-// Removes the first equal id; writes back also when nothing was removed.
 QFuture<void> unpin(ConfigService& config, const QString& key, const QString& id);
 
-inline QFuture<QStringList> pinnedProjects(ConfigService& c) { return pinned(c, kProjectStickToTopIds); }
-inline QFuture<void> pinProject(ConfigService& c, const QString& id) { return pin(c, kProjectStickToTopIds, id); }
-inline QFuture<void> unpinProject(ConfigService& c, const QString& id) { return unpin(c, kProjectStickToTopIds, id); }
-inline QFuture<QStringList> pinnedTags(ConfigService& c) { return pinned(c, kTagStickToTopIds); }
-inline QFuture<void> pinTag(ConfigService& c, const QString& id) { return pin(c, kTagStickToTopIds, id); }
-inline QFuture<void> unpinTag(ConfigService& c, const QString& id) { return unpin(c, kTagStickToTopIds, id); }
+inline QFuture<QStringList> pinnedProjects(ConfigService& c) {
+    return pinned(c, kProjectStickToTopIds);
+}
+inline QFuture<void> pinProject(ConfigService& c, const QString& id) {
+    return pin(c, kProjectStickToTopIds, id);
+}
+inline QFuture<void> unpinProject(ConfigService& c, const QString& id) {
+    return unpin(c, kProjectStickToTopIds, id);
+}
+inline QFuture<QStringList> pinnedTags(ConfigService& c) {
+    return pinned(c, kTagStickToTopIds);
+}
+inline QFuture<void> pinTag(ConfigService& c, const QString& id) {
+    return pin(c, kTagStickToTopIds, id);
+}
+inline QFuture<void> unpinTag(ConfigService& c, const QString& id) {
+    return unpin(c, kTagStickToTopIds, id);
+}
 
 // `items` with the pinned ones first, in pin order (ids naming no item are
 // skipped), then the others in their own order.
@@ -48,4 +61,4 @@ QList<T> pinnedFirst(const QList<T>& items, const QStringList& pinnedIds, IdOf i
     return result;
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -1,25 +1,50 @@
 #include "Project.h"
 
 #include "core/util/Id.h"
+#include "core/util/Logger.h"
 #include "core/util/TimeUtil.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <stdexcept>
+
 namespace lumidex {
 
 Project Project::fromName(const QString& name) {
     const QDateTime now = QDateTime::currentDateTime();
-    return Project{.id = newId(), .name = name.trimmed(), .count = 0, .tree = {}, .createdAt = now,
+    return Project{.id = newId(),
+                   .name = name.trimmed(),
+                   .count = 0,
+                   .tree = {},
+                   .createdAt = now,
                    .updatedAt = now};
 }
 
 Project Project::fromRow(const ProjectRow& row, int count) {
-    return Project{.id = row.id, .name = row.name, .count = count, .tree = decodeTree(row.tree),
-                   .createdAt = row.createdAt, .updatedAt = row.updatedAt};
+    Project project{.id = row.id,
+                    .name = row.name,
+                    .count = count,
+                    .tree = {},
+                    .createdAt = row.createdAt,
+                    .updatedAt = row.updatedAt};
+    // One project whose tree cannot be read must not take the others down.
+    try {
+        project.tree = decodeTree(row.tree);
+    } catch (const std::exception& error) {
+        logger().error(QStringLiteral("project tree unreadable"),
+                       {{"id", row.id}, {"error", QString::fromUtf8(error.what())}});
+        project.damaged = true;
+        return project;
+    }
+    if (project.adoptStrayNodes())
+        logger().info(QStringLiteral("project tree had nodes outside folders"), {{"id", row.id}});
+    return project;
 }
 
 ProjectRowsCompanion Project::toRow() const {
+    if (damaged)
+        throw std::logic_error("a damaged project is saved only after its tree was reset");
     ProjectRowsCompanion row;
     row.id = id;
     row.name = name;
@@ -50,7 +75,7 @@ MetaCardProjectRowsCompanion MetaCardProject::toRow() const {
     MetaCardProjectRowsCompanion row;
     row.metaCardId = metaCardId;
     row.projectId = projectId;
-    row.usedAt = std::optional<QDateTime>();  // explicitly NULL
+    row.usedAt = std::optional<QDateTime>(); // explicitly NULL
     return row;
 }
 
@@ -59,4 +84,4 @@ QString MetaCardProject::toString() const {
         .arg(metaCardId, projectId, usedAt ? toIsoLocal(*usedAt) : QStringLiteral("null"));
 }
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -21,12 +21,18 @@ struct Project {
     QList<TreeNode> tree;
     QDateTime createdAt;
     QDateTime updatedAt;
+    // The stored tree could not be read: the tree is empty, and the project
+    // is not saved until its tree is reset (resetTree), so that the stored
+    // text stays as it was for as long as nobody chose to replace it.
+    bool damaged = false;
 
     // A new project: fresh id, the name trimmed, empty tree, times now.
     static Project fromName(const QString& name);
-    // Throws when the row's tree text is not a JSON array of objects.
+    // Never throws for the tree: one that does not decode marks the project
+    // damaged, and top-level nodes that are not folders are moved into the
+    // "New added" folder (see adoptStrayNodes).
     static Project fromRow(const ProjectRow& row, int count = 0);
-    // Insert companion; `updated_at` is now.
+    // Insert companion; `updated_at` is now. Throws for a damaged project.
     ProjectRowsCompanion toRow() const;
     QJsonObject toJson() const;
     QString toString() const;
@@ -43,6 +49,15 @@ struct Project {
     bool onFolderReorder(int oldIndex, int newIndex);
     bool onCardReorder(int oldItemIndex, int oldListIndex, int newItemIndex, int newListIndex);
     void deleteMetaCardFromFolder(const QString& cardId);
+
+    // Moves every top-level node that is not a folder into the first folder
+    // titled "New added" (made at the top when there is none), before its
+    // cards; one whose id some folder already holds is dropped. Returns
+    // whether anything moved.
+    bool adoptStrayNodes();
+    // A damaged project's fresh start: one "New added" folder holding the
+    // given cards; the project is no longer damaged.
+    void resetTree(const QStringList& cardIds);
 
     // Brings the tree in step with the ids of the project's cards: entries of
     // cards that left are removed, new cards go first into the "New added"
@@ -65,4 +80,4 @@ struct MetaCardProject {
     QString toString() const;
 };
 
-}  // namespace lumidex
+} // namespace lumidex

@@ -74,6 +74,66 @@ void Project::deleteMetaCardFromFolder(const QString& cardId) {
     }
 }
 
+namespace {
+
+TreeNode newAddedFolder() {
+    TreeNode folder(TreeNode().id, TreeNode::folderType);
+    folder.properties.set(QStringLiteral("title"), newAddedFolderTitle());
+    return folder;
+}
+
+} // namespace
+
+bool Project::adoptStrayNodes() {
+    QList<TreeNode> strays;
+    for (qsizetype i = 0; i < tree.size();) {
+        if (tree[i].isFolder())
+            ++i;
+        else
+            strays.append(tree.takeAt(i));
+    }
+    if (strays.isEmpty())
+        return false;
+
+    QSet<QString> held;
+    for (const TreeNode& folder : std::as_const(tree)) {
+        for (const TreeNode& entry : folder.children)
+            held.insert(entry.id);
+    }
+    QList<TreeNode> entries;
+    for (TreeNode& stray : strays) {
+        if (held.contains(stray.id))
+            continue;
+        held.insert(stray.id);
+        entries.append(std::move(stray));
+    }
+    if (entries.isEmpty())
+        return true;
+
+    const QJsonValue title(newAddedFolderTitle());
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < tree.size() && index < 0; ++i) {
+        if (tree[i].properties.value(QStringLiteral("title")) == title)
+            index = i;
+    }
+    if (index < 0) {
+        tree.insert(0, newAddedFolder());
+        index = 0;
+    }
+    entries.append(tree[index].children);
+    tree[index].children = std::move(entries);
+    return true;
+}
+
+void Project::resetTree(const QStringList& cardIds) {
+    tree.clear();
+    damaged = false;
+    syncTreeWithCards(cardIds);
+    // No cards: still the one folder they will go into.
+    if (tree.isEmpty())
+        tree.append(newAddedFolder());
+}
+
 const QList<TreeNode>& Project::syncTreeWithCards(const QStringList& cardIds) {
     if (cardIds.isEmpty()) {
         for (TreeNode& folder : tree)
@@ -83,8 +143,7 @@ const QList<TreeNode>& Project::syncTreeWithCards(const QStringList& cardIds) {
 
     const QString newAdded = newAddedFolderTitle();
     if (tree.isEmpty()) {
-        TreeNode folder(TreeNode().id, TreeNode::folderType);
-        folder.properties.set(QStringLiteral("title"), newAdded);
+        TreeNode folder = newAddedFolder();
         QSet<QString> seen;
         for (const QString& cardId : cardIds) {
             if (!seen.contains(cardId)) {
@@ -129,8 +188,7 @@ const QList<TreeNode>& Project::syncTreeWithCards(const QStringList& cardIds) {
             return tree;
         }
     }
-    TreeNode folder(TreeNode().id, TreeNode::folderType);
-    folder.properties.set(QStringLiteral("title"), newAdded);
+    TreeNode folder = newAddedFolder();
     folder.children = entries;
     tree.insert(0, std::move(folder));
     return tree;
@@ -139,8 +197,10 @@ const QList<TreeNode>& Project::syncTreeWithCards(const QStringList& cardIds) {
 QString Project::toMarkdown(const QHash<QString, MetaCard>& cardsById) const {
     QStringList pieces{QStringLiteral("# ") + name};
     for (const TreeNode& folder : tree) {
-        pieces.append(QStringLiteral("## ") + folder.properties.value(QStringLiteral("title")).toString());
-        const QString description = folder.properties.value(QStringLiteral("description")).toString();
+        pieces.append(QStringLiteral("## ") +
+                      folder.properties.value(QStringLiteral("title")).toString());
+        const QString description =
+            folder.properties.value(QStringLiteral("description")).toString();
         if (!description.isEmpty())
             pieces.append(description);
         for (const TreeNode& entry : folder.children) {
@@ -154,4 +214,4 @@ QString Project::toMarkdown(const QHash<QString, MetaCard>& cardsById) const {
     return pieces.join(QStringLiteral("\n\n"));
 }
 
-}  // namespace lumidex
+} // namespace lumidex

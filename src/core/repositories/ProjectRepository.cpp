@@ -26,8 +26,7 @@ ProjectRepository::ProjectRepository(MyDatabase& db, QObject* parent) : QObject(
     });
 }
 
-template <class F>
-QFuture<void> ProjectRepository::write(F body, bool projects, bool memberships) {
+template <class F> QFuture<void> ProjectRepository::write(F body, bool projects, bool memberships) {
     // Raised on the database thread right after the commit, so the future
     // completes with the counters already up to date.
     QPointer<ProjectRepository> self(this);
@@ -48,7 +47,9 @@ void ProjectRepository::membershipsChanged() {
 }
 
 QFuture<void> ProjectRepository::createOrUpdateProject(const Project& project) {
-    return write([row = project.toRow()](DbSession& s) { s.createOrUpdateProjectRow(row); }, true,
+    // The row is made on the database thread: a damaged project refuses
+    // there, as a failed future rather than a throw at the caller.
+    return write([project](DbSession& s) { s.createOrUpdateProjectRow(project.toRow()); }, true,
                  false);
 }
 
@@ -75,13 +76,15 @@ QList<Project> ProjectRepository::listProjectsWithCounts(DbSession& s) {
     return projects;
 }
 
-WatchSubscription ProjectRepository::watchListProjectsWithCounts(
-    QObject* context, std::function<void(QList<Project>)> onList,
-    std::function<void(const QString&)> onError) {
+WatchSubscription
+ProjectRepository::watchListProjectsWithCounts(QObject* context,
+                                               std::function<void(QList<Project>)> onList,
+                                               std::function<void(const QString&)> onError) {
     // The counts follow the memberships: cards added, removed or deleted.
-    return m_db.watch(TableSet(Table::ProjectRows) | Table::MetaCardProjectRows,
-                      [](DbSession& s) { return listProjectsWithCounts(s); }, context,
-                      std::move(onList), std::move(onError));
+    return m_db.watch(
+        TableSet(Table::ProjectRows) | Table::MetaCardProjectRows,
+        [](DbSession& s) { return listProjectsWithCounts(s); }, context, std::move(onList),
+        std::move(onError));
 }
 
 QFuture<Project> ProjectRepository::retrieveProjectById(const QString& projectId,
@@ -96,12 +99,14 @@ QFuture<Project> ProjectRepository::retrieveProjectById(const QString& projectId
 QFuture<bool> ProjectRepository::saveProjectIfUnchanged(const Project& project,
                                                         std::shared_ptr<SeenRow> seen) {
     QPointer<ProjectRepository> self(this);
-    return m_db.run([row = project.toRow(), id = project.id, seen, self](DbSession& s) {
+    // The row is made on the database thread: a damaged project refuses
+    // there, as a failed future rather than a throw at the caller.
+    return m_db.run([project, seen, self](DbSession& s) {
         const bool saved = s.transaction([&] {
-            if (!seen->row || storedRow(s, id) != seen->row)
+            if (!seen->row || storedRow(s, project.id) != seen->row)
                 return false;
-            s.createOrUpdateProjectRow(row);
-            seen->row = storedRow(s, id);
+            s.createOrUpdateProjectRow(project.toRow());
+            seen->row = storedRow(s, project.id);
             return true;
         });
         if (saved && self)
@@ -127,8 +132,9 @@ QList<MetaCard> ProjectRepository::listMetaCardsByProjectId(DbSession& s, const 
     return cards;
 }
 
-QFuture<QList<MetaCard>> ProjectRepository::listMetaCardsByProjectId(
-    const QString& projectId, const QList<MetaCard>& allCards) {
+QFuture<QList<MetaCard>>
+ProjectRepository::listMetaCardsByProjectId(const QString& projectId,
+                                            const QList<MetaCard>& allCards) {
     return m_db.run([projectId, allCards](DbSession& s) {
         return listMetaCardsByProjectId(s, projectId, allCards);
     });
@@ -170,8 +176,9 @@ QFuture<void> ProjectRepository::batchCreateOrUpdateMetaCardProjectRow(
 
 QFuture<void> ProjectRepository::updateProjectNameById(const QString& projectId,
                                                        const QString& newName) {
-    return write([projectId, newName](DbSession& s) { s.updateProjectNameById(newName, projectId); },
-                 true, false);
+    return write(
+        [projectId, newName](DbSession& s) { s.updateProjectNameById(newName, projectId); }, true,
+        false);
 }
 
 QFuture<RenameOutcome> ProjectRepository::renameProject(const QString& projectId,
@@ -211,4 +218,4 @@ QFuture<RenameOutcome> ProjectRepository::createProject(const QString& name) {
     });
 }
 
-}  // namespace lumidex
+} // namespace lumidex

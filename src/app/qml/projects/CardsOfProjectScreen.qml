@@ -40,7 +40,8 @@ Page {
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
                 font.pixelSize: 18
-                text: controller.loaded ? controller.name + "(" + controller.cardCount + ")" : ""
+                text: controller.loaded ? controller.name + "(" + controller.cardCount + ")"
+                                        : controller.name
             }
         }
         actions: [
@@ -71,6 +72,26 @@ Page {
         visible: controller.loadState === CardsOfProjectController.NotFound
         color: Material.hintTextColor
         text: qsTr("Project not found")
+    }
+
+    Column {
+        objectName: "projectDamaged"
+        anchors.centerIn: parent
+        spacing: 12
+        visible: controller.loadState === CardsOfProjectController.Damaged
+        Label {
+            width: Math.min(implicitWidth, screen.width - 48)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: Material.hintTextColor
+            text: qsTr("The folders of this project cannot be read")
+        }
+        Button {
+            objectName: "resetProjectTreeButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTr("Reset folders")
+            onClicked: controller.askResetTree()
+        }
     }
 
     Row {

@@ -71,6 +71,7 @@ Page {
                 glyph: Icons.verticalAlignTop
                 accent: projectRow.pinned
                 tip: projectRow.pinned ? qsTr("Unpin") : qsTr("Pin to top")
+                busy: controller.pinning
                 onClicked: controller.togglePin(projectRow.itemId)
             }
             RowIconButton {

@@ -40,6 +40,7 @@ Page {
                 glyph: Icons.verticalAlignTop
                 accent: tagRow.pinned
                 tip: tagRow.pinned ? qsTr("Unpin") : qsTr("Pin to top")
+                busy: controller.pinning
                 onClicked: controller.togglePin(tagRow.itemId)
             }
             RowIconButton {

@@ -12,6 +12,8 @@ ItemDelegate {
     required property string name
     required property int cardCount
     required property bool pinned
+    // A project whose folders cannot be read; its name is still shown.
+    required property bool damaged
     default property alias buttons: buttonRow.data
     width: ListView.view ? ListView.view.width : implicitWidth
     height: 44
@@ -27,6 +29,13 @@ ItemDelegate {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             text: row.name + "(" + row.cardCount + ")"
+        }
+        Label {
+            objectName: "damagedMark"
+            visible: row.damaged
+            color: Material.color(Material.Red)
+            font.pixelSize: 12
+            text: qsTr("Damaged")
         }
         Row {
             id: buttonRow
