@@ -110,13 +110,18 @@ QList<BeforeRestoreCopy> listBeforeRestoreCopies(const QString& databasePath) {
     return copies;
 }
 
-// Two restores within one second keep a copy each.
+// Two restores within one second keep a copy each. The number goes above
+// every copy of that second, not into a gap pruning left: a reused number
+// would sort the newest copy before older ones and prune it first.
 QString newBeforeRestorePath(const QString& databasePath) {
-    const QString base = databasePath + QStringLiteral(".before-restore-") + timestampString();
-    QString path = base;
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = base + QLatin1Char('-') + QString::number(n);
-    return path;
+    const QString time = timestampString();
+    int highest = 0;
+    for (const BeforeRestoreCopy& copy : listBeforeRestoreCopies(databasePath)) {
+        if (copy.time == time)
+            highest = std::max(highest, copy.counter);
+    }
+    const QString base = databasePath + QStringLiteral(".before-restore-") + time;
+    return highest == 0 ? base : base + QLatin1Char('-') + QString::number(highest + 1);
 }
 
 void pruneBeforeRestoreCopies(const QString& databasePath) {
