@@ -57,14 +57,6 @@ QString truncation(const QString& path) {
     return QStringLiteral("the file holds %1 bytes of %2").arg(file.size()).arg(pageSize * pages);
 }
 
-QString quickCheck(SqliteConnection& connection) {
-    Statement check = connection.prepare(QStringLiteral("PRAGMA quick_check"));
-    QStringList answers;
-    while (check.step())
-        answers << check.text(0);
-    return answers.join(QStringLiteral("; "));
-}
-
 QString freeName(const QString& base) {
     QString name = base;
     for (int n = 2; QFileInfo::exists(name); ++n)
@@ -111,7 +103,7 @@ DbSession& DatabaseWorker::session() {
 bool DatabaseWorker::checkSound() {
     try {
         session();
-        const QString answer = quickCheck(*m_connection);
+        const QString answer = m_connection->quickCheck();
         if (answer != QLatin1String("ok"))
             markDamaged(QStringLiteral("quick check: ") + answer);
     } catch (const DatabaseDamagedError&) {

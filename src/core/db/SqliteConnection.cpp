@@ -8,6 +8,7 @@
 #include <QAtomicPointer>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -247,6 +248,14 @@ void SqliteConnection::executeScript(const QString& sql) {
 int SqliteConnection::userVersion() {
     Statement statement = prepare(QStringLiteral("PRAGMA user_version"));
     return statement.step() ? int(statement.integer(0)) : 0;
+}
+
+QString SqliteConnection::quickCheck() {
+    Statement check = prepare(QStringLiteral("PRAGMA quick_check"));
+    QStringList answers;
+    while (check.step())
+        answers << check.text(0);
+    return answers.join(QStringLiteral("; "));
 }
 
 void SqliteConnection::setUserVersion(int version) {

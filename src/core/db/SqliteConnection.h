@@ -78,6 +78,8 @@ public:
     void executeScript(const QString& sql);
 
     int userVersion();
+    // SQLite's quick check: "ok", or its findings joined by "; ".
+    QString quickCheck();
     void setUserVersion(int version);
     qint64 changes() const;
     bool inTransaction() const;

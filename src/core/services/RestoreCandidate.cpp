@@ -32,14 +32,6 @@ QSet<QString> tableNamesOf(SqliteConnection& connection) {
     return names;
 }
 
-QString quickCheck(SqliteConnection& connection) {
-    Statement check = connection.prepare(QStringLiteral("PRAGMA quick_check"));
-    QStringList answers;
-    while (check.step())
-        answers << check.text(0);
-    return answers.join(QStringLiteral("; "));
-}
-
 qint64 countRows(SqliteConnection& connection, const QString& table) {
     Statement count = connection.prepare(QStringLiteral("SELECT count(*) FROM ") + table);
     return count.step() ? count.integer(0) : 0;
@@ -169,7 +161,7 @@ RestorePreparation inspectCopy(const QString& copyPath,
                 return refuse(RestoreOutcome::NotLumidex,
                               QStringLiteral("not a Lumidex database (no table %1)").arg(table));
         }
-        const QString integrity = quickCheck(connection);
+        const QString integrity = connection.quickCheck();
         if (integrity != QLatin1String("ok"))
             return refuse(RestoreOutcome::Damaged,
                           QStringLiteral("integrity check failed: ") + integrity);
