@@ -34,8 +34,16 @@ void DatabaseRecovery::attach(MyDatabase& db) {
 }
 
 void DatabaseRecovery::setDamaged(bool damaged) {
-    if (damaged)
-        findUndoCopy();
+    if (!damaged) {
+        publishDamaged(false);
+        return;
+    }
+    // The screen appears only with its ways out settled: an answer left from
+    // an earlier damage would offer an undo copy that is gone.
+    findUndoCopy([this] { publishDamaged(true); });
+}
+
+void DatabaseRecovery::publishDamaged(bool damaged) {
     if (m_damaged == damaged)
         return;
     m_damaged = damaged;
@@ -49,15 +57,16 @@ void DatabaseRecovery::setBusy(bool busy) {
     emit busyChanged();
 }
 
-void DatabaseRecovery::findUndoCopy() {
+void DatabaseRecovery::findUndoCopy(std::function<void()> then) {
     const QString path = m_db->path();
     runInBackground([path] {
         return !DatabaseService::beforeRestoreCopies(path).isEmpty();
-    }).then(this, [this](bool found) {
-        if (m_hasUndoCopy == found)
-            return;
-        m_hasUndoCopy = found;
-        emit undoCopyChanged();
+    }).then(this, [this, then](bool found) {
+        if (m_hasUndoCopy != found) {
+            m_hasUndoCopy = found;
+            emit undoCopyChanged();
+        }
+        then();
     });
 }
 

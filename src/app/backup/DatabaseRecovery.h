@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QQmlEngine>
 
+#include <functional>
+
 namespace lumidex {
 
 class MyDatabase;
@@ -44,7 +46,8 @@ private:
     DatabaseRecovery() = default;
     void setDamaged(bool damaged);
     void setBusy(bool busy);
-    void findUndoCopy();
+    void findUndoCopy(std::function<void()> then);
+    void publishDamaged(bool damaged);
     void fail(const QString& operation, const QString& detail);
 
     MyDatabase* m_db = nullptr;
